@@ -1,0 +1,375 @@
+#include "protocol/catalogue.h"
+
+#include "protocol/conversionerror.h"
+#include "protocol/localdatabase.h"
+#include "protocol/valueconv.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcCatalogue, "orvane.protocol.catalogue")
+
+CatalogueError::CatalogueError(const QString &table, int row, const QString &reason)
+    : std::runtime_error((row > 0 ? QStringLiteral("Table %1, row %2: %3").arg(table).arg(row).arg(reason)
+                                  : QStringLiteral("Table %1: %2").arg(table, reason))
+                             .toStdString())
+    , m_table(table)
+    , m_row(row)
+    , m_reason(reason)
+{
+}
+
+namespace {
+
+// Splits a "number#label" entry; false when the number is not a decimal integer.
+bool splitEntry(const QString &entry, int &number, QStringView &label)
+{
+    const qsizetype hash = entry.indexOf(QLatin1Char('#'));
+    if (hash < 0)
+        return false;
+    bool ok = false;
+    number = QStringView(entry).left(hash).trimmed().toInt(&ok, 10);
+    if (!ok)
+        return false;
+    label = QStringView(entry).mid(hash + 1);
+    return true;
+}
+
+QString lookup(const QHash<QString, QString> &map, const QString &key, const QString &fallback)
+{
+    const auto it = map.constFind(key);
+    return it == map.constEnd() ? fallback : it.value();
+}
+
+class Loader
+{
+public:
+    explicit Loader(LocalDatabase &db) : m_db(db) {}
+
+    // Reads a table whole; an unreadable table ends the load.
+    DbTable read(const QString &name)
+    {
+        DbTable table;
+        if (!m_db.readTable(name, table)) {
+            const QString why = m_db.error().isEmpty() ? QStringLiteral("cannot be read") : m_db.error();
+            throw CatalogueError(name, 0, why);
+        }
+        return table;
+    }
+
+    // Fills a keyed dictionary; a repeated key ends the load at its row.
+    template<typename Value, typename Make>
+    void keyed(const QString &tableName, const QString &keyColumn, QHash<QString, Value> &target, Make make)
+    {
+        const DbTable table = read(tableName);
+        const int key = table.column(keyColumn);
+        for (int r = 0; r < table.rows.size(); ++r) {
+            const QStringList &row = table.rows.at(r);
+            const QString k = key >= 0 && key < row.size() ? row.at(key) : QString();
+            if (target.contains(k))
+                throw CatalogueError(tableName, r + 1, QStringLiteral("duplicate key \"%1\"").arg(k));
+            target.insert(k, make(table, row));
+        }
+    }
+
+private:
+    LocalDatabase &m_db;
+};
+
+} // namespace
+
+QString Catalogue::displayPart(const QString &name)
+{
+    const qsizetype amp = name.indexOf(QLatin1Char('&'));
+    return amp < 0 ? name.trimmed() : name.mid(amp + 1).trimmed();
+}
+
+bool Catalogue::expandCodeRanges(QString &codes)
+{
+    qsizetype dash;
+    while ((dash = codes.indexOf(QLatin1Char('-'))) >= 0) {
+        const QStringView startText = QStringView(codes).mid(qMax<qsizetype>(0, dash - 4), qMin<qsizetype>(4, dash));
+        const QString endText = codes.mid(dash + 1, 4);
+        bool ok = false;
+        const uint start = startText.size() == 4 ? startText.toUInt(&ok, 16) : 0;
+        if (!ok)
+            return false;
+        QString run = QStringLiteral(";");
+        uint next = start;
+        for (int step = 0; step < 1000; ++step) {
+            ++next;
+            const QString code = QStringLiteral("%1").arg(next, 4, 16, QLatin1Char('0')).toUpper();
+            if (code == endText)
+                break;
+            run += code;
+            run += QLatin1Char(';');
+        }
+        codes = codes.left(dash) + run + codes.mid(dash + 1).trimmed();
+    }
+    return true;
+}
+
+void Catalogue::LoadLocalParameterList(LocalDatabase &db)
+{
+    // Everything goes first, so that a failed reload never mixes old and new tables.
+    lstParamProperty.clear();
+    lstMapCommFlag.clear();
+    lstResponseFlag.clear();
+    lstUnitNameParam.clear();
+    lstProportionalNameParam.clear();
+    lstCommError.clear();
+    lstCodeNameParam.clear();
+    lstEquipmentType.clear();
+    lstTypeParameterString.clear();
+    lstParameterHint1.clear();
+    lstParameterHint2.clear();
+
+    Loader load(db);
+    const QString name = QStringLiteral("Name");
+    const auto display = [&name](const DbTable &t, const QStringList &row) { return displayPart(t.value(row, name)); };
+
+    load.keyed(QStringLiteral("ParamProperty"), QStringLiteral("ParamCode"), lstParamProperty,
+               [](const DbTable &t, const QStringList &row) {
+                   TParameterRecord rec;
+                   rec.Flag = t.value(row, QStringLiteral("Flag"));
+                   rec.ParamType = t.value(row, QStringLiteral("ParamType"));
+                   rec.ParamUnit = t.value(row, QStringLiteral("ParamUnit"));
+                   rec.CanSet = t.value(row, QStringLiteral("CanSet"));
+                   rec.Len = t.value(row, QStringLiteral("Len"));
+                   rec.ParamName = t.value(row, QStringLiteral("Name"));
+                   return rec;
+               });
+    load.keyed(QStringLiteral("MapCommFlag"), QStringLiteral("KeyNum"), lstMapCommFlag, display);
+    load.keyed(QStringLiteral("ResponseFlag"), QStringLiteral("KeyNum"), lstResponseFlag, display);
+    load.keyed(QStringLiteral("UnitName"), QStringLiteral("Code"), lstUnitNameParam, display);
+    load.keyed(QStringLiteral("ProportionalName"), QStringLiteral("Code"), lstProportionalNameParam,
+               [&name](const DbTable &t, const QStringList &row) { return t.value(row, name); });
+    load.keyed(QStringLiteral("CommError"), QStringLiteral("KeyNum"), lstCommError, display);
+
+    {
+        const DbTable t = load.read(QStringLiteral("CodeName"));
+        for (const QStringList &row : t.rows) {
+            const QString entry = t.value(row, QStringLiteral("KeyNum")) + QLatin1Char('#') + display(t, row);
+            lstCodeNameParam[t.value(row, QStringLiteral("Code"))].append(entry);
+        }
+    }
+    {
+        const DbTable t = load.read(QStringLiteral("EquipmentType"));
+        for (const QStringList &row : t.rows)
+            lstEquipmentType.append(t.value(row, QStringLiteral("KeyNum")) + QLatin1Char('#') + display(t, row));
+    }
+
+    load.keyed(QStringLiteral("TypeParameterString"), QStringLiteral("EquipmentType"), lstTypeParameterString,
+               [](const DbTable &t, const QStringList &row) {
+                   // One clear alarm flag per listed code (five characters each).
+                   const QString list = t.value(row, QStringLiteral("ListStr"));
+                   return list + QLatin1Char(';') + QString(list.size() / 5, QLatin1Char('0'));
+               });
+
+    {
+        const QString tableName = QStringLiteral("ParameterHint");
+        const DbTable t = load.read(tableName);
+        for (int r = 0; r < t.rows.size(); ++r) {
+            const QStringList &row = t.rows.at(r);
+            TParameterHintInfo hint;
+            hint.ParameterCodeStr = t.value(row, QStringLiteral("ParameterCode"));
+            if (!expandCodeRanges(hint.ParameterCodeStr))
+                throw CatalogueError(tableName, r + 1,
+                                     QStringLiteral("\"%1\" is not a valid code range")
+                                         .arg(t.value(row, QStringLiteral("ParameterCode"))));
+            const QString typeText = t.value(row, QStringLiteral("EquipmentType"));
+            bool ok = false;
+            const int type = typeText.trimmed().toInt(&ok, 10);
+            // A type beyond one byte would silently name another model.
+            if (!ok || type < 0 || type > 255)
+                throw CatalogueError(tableName, r + 1,
+                                     QStringLiteral("'%1' is not a valid integer value").arg(typeText));
+            hint.EquipmentType = quint8(type);
+            hint.ValueRange = t.value(row, QStringLiteral("ValueRange"));
+            hint.HintContent = t.value(row, QStringLiteral("HintContent"));
+            const int keyNum = t.value(row, QStringLiteral("KeyNum")).trimmed().toInt(&ok, 10);
+            if (ok && keyNum == 1)
+                lstParameterHint1.push_back(std::move(hint));
+            else if (ok && keyNum == 2)
+                lstParameterHint2.push_back(std::move(hint));
+        }
+    }
+    qCDebug(lcCatalogue) << "catalogue loaded:" << lstParamProperty.size() << "parameters";
+}
+
+QString Catalogue::GetMapCommFlag(const QString &Key) const
+{
+    return lookup(lstMapCommFlag, Key, QString());
+}
+
+QString Catalogue::GetResponseFlag(const QString &Key) const
+{
+    return lookup(lstResponseFlag, Key, QStringLiteral("Other Error"));
+}
+
+QString Catalogue::GetUnit(const QString &Key) const
+{
+    return lookup(lstUnitNameParam, Key, QString());
+}
+
+QString Catalogue::GetProportional(const QString &Key) const
+{
+    return lookup(lstProportionalNameParam, Key, QString());
+}
+
+QString Catalogue::GetCommError(const QString &Key) const
+{
+    return lookup(lstCommError, Key, QStringLiteral("The other error is not list"));
+}
+
+int Catalogue::ParamNameToCode(const QString &Code, const QString &s) const
+{
+    const auto it = lstCodeNameParam.constFind(Code);
+    if (it == lstCodeNameParam.constEnd())
+        return -1;
+    for (const QString &entry : it.value()) {
+        int number;
+        QStringView label;
+        if (splitEntry(entry, number, label) && label.trimmed() == s)
+            return number;
+    }
+    return -1;
+}
+
+QString Catalogue::CodeToParamName(const QString &Code, int Key) const
+{
+    const auto it = lstCodeNameParam.constFind(Code);
+    if (it == lstCodeNameParam.constEnd())
+        return QString();
+    for (const QString &entry : it.value()) {
+        int number;
+        QStringView label;
+        if (splitEntry(entry, number, label) && number == Key)
+            return label.toString();
+    }
+    return QString();
+}
+
+int Catalogue::NameToEquipmentType(const QString &Key) const
+{
+    for (const QString &entry : lstEquipmentType) {
+        int number;
+        QStringView label;
+        if (splitEntry(entry, number, label) && label.trimmed() == Key)
+            return number;
+    }
+    return 0;
+}
+
+QString Catalogue::EquipmentTypeToName(int Key) const
+{
+    for (const QString &entry : lstEquipmentType) {
+        int number;
+        QStringView label;
+        if (splitEntry(entry, number, label) && number == Key)
+            return label.trimmed().toString();
+    }
+    return QString();
+}
+
+const TParameterRecord *Catalogue::findParam(const QString &ParamCode) const
+{
+    const auto it = lstParamProperty.constFind(ParamCode);
+    return it == lstParamProperty.constEnd() ? nullptr : &it.value();
+}
+
+QString Catalogue::ParamNameForType(QStringView ParamName, QStringView EquipmentType)
+{
+    if (EquipmentType.isEmpty())
+        return QString();
+    qsizetype at = -1;
+    for (;;) {
+        at = ParamName.indexOf(EquipmentType, at + 1);
+        if (at < 0)
+            return QString();
+        const qsizetype star = at + EquipmentType.size();
+        if (star < ParamName.size() && ParamName.at(star) == QLatin1Char('*'))
+            break;
+    }
+    const qsizetype colon = ParamName.indexOf(QLatin1Char(':'), at);
+    if (colon < 0)
+        return QString();
+    const qsizetype end = ParamName.indexOf(QLatin1String(";&"), colon + 1);
+    // A last entry without its ";&" still names the parameter.
+    const QStringView name = end < 0 ? ParamName.mid(colon + 1) : ParamName.mid(colon + 1, end - colon - 1);
+    return name.trimmed().toString();
+}
+
+bool Catalogue::AnalysisParameterHint(const TParameterHintList &lstParameterHint, const QString &ParameterCode,
+                                      quint8 EquipmentType, QString &ContentStr, const QString &NumValue)
+{
+    const QString needle = ParameterCode + QLatin1Char(';');
+    const TParameterHintInfo *hint = nullptr;
+    for (const TParameterHintInfo &item : lstParameterHint) {
+        if (item.ParameterCodeStr.contains(needle)
+            && (item.EquipmentType == 0 || item.EquipmentType == EquipmentType)) {
+            hint = &item;
+            break;
+        }
+    }
+    if (!hint)
+        return false;
+
+    // The value is read as a number only when a numeric condition needs it.
+    bool haveValue = false;
+    double v = 0;
+    const auto value = [&]() {
+        if (!haveValue) {
+            v = textToFloat(NumValue);
+            haveValue = true;
+        }
+        return v;
+    };
+
+    bool met = false;
+    QString rest = hint->ValueRange;
+    qsizetype semi;
+    while (!met && (semi = rest.indexOf(QLatin1Char(';'))) >= 0) {
+        const QString condition = rest.left(semi);
+        const qsizetype colon = condition.indexOf(QLatin1Char(':'));
+        const QString op = colon < 0 ? QString() : condition.left(colon);
+        const QString operand = (colon < 0 ? condition : condition.mid(colon + 1)).trimmed();
+        const qsizetype blank = operand.indexOf(QLatin1Char(' '));
+        const QString lowText = blank < 0 ? operand : operand.left(blank);
+        const QString highText = blank < 0 ? QString() : operand.mid(blank + 1).trimmed();
+
+        const auto between = [&](bool lowInclusive, bool highInclusive) {
+            // Both bounds are read before comparing, so a bad bound always shows.
+            const double low = textToFloat(lowText);
+            const double high = textToFloat(highText);
+            const double x = value();
+            return (lowInclusive ? low <= x : low < x) && (highInclusive ? x <= high : x < high);
+        };
+        if (op == QLatin1String(">"))
+            met = value() > textToFloat(operand);
+        else if (op == QLatin1String(">="))
+            met = value() >= textToFloat(operand);
+        else if (op == QLatin1String("<"))
+            met = value() < textToFloat(operand);
+        else if (op == QLatin1String("<="))
+            met = value() <= textToFloat(operand);
+        else if (op == QLatin1String("><"))
+            met = between(false, false);
+        else if (op == QLatin1String(">=<"))
+            met = between(true, false);
+        else if (op == QLatin1String("><="))
+            met = between(false, true);
+        else if (op == QLatin1String(">=<="))
+            met = between(true, true);
+        else if (op == QLatin1String("="))
+            met = NumValue == operand;
+        else if (op == QLatin1String("!="))
+            met = NumValue != operand;
+
+        if (!met)
+            rest = rest.mid(semi + 1).trimmed();
+    }
+    if (met)
+        return false;
+    ContentStr = hint->HintContent;
+    return true;
+}
