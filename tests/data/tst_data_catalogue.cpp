@@ -7,16 +7,7 @@
 #include "protocol/localdatabase.h"
 #include "protocol/resolve.h"
 
-// The client's own database backend once it is there; QtSql until then.
-#if __has_include("localdb/LocalDatabaseFactory.h")
 #include "localdb/LocalDatabaseFactory.h"
-#define DATA_TEST_CLIENT_BACKEND 1
-#else
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#endif
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -26,55 +17,6 @@
 #include <memory>
 
 namespace {
-
-#ifndef DATA_TEST_CLIENT_BACKEND
-// Reads whole tables of an SQLite file, every value as text (NULL as empty).
-class SqliteTables : public LocalDatabase
-{
-public:
-    explicit SqliteTables(const QString &path)
-        : m_connection(QStringLiteral("tst_data_catalogue"))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open())
-            m_error = db.lastError().text();
-    }
-    ~SqliteTables() override
-    {
-        QSqlDatabase::database(m_connection, false).close();
-        QSqlDatabase::removeDatabase(m_connection);
-    }
-
-    bool readTable(const QString &name, DbTable &out) override
-    {
-        out = DbTable();
-        QSqlQuery q(QSqlDatabase::database(m_connection, false));
-        if (!q.exec(QStringLiteral("select * from ") + name)) {
-            m_error = q.lastError().text();
-            return false;
-        }
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            out.columns.append(rec.fieldName(i));
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < rec.count(); ++i)
-                row.append(q.value(i).toString());
-            out.rows.append(row);
-        }
-        m_error.clear();
-        return true;
-    }
-    bool writeNormalParam(const QString &, const QString &) override { return false; }
-    QString error() const override { return m_error; }
-
-private:
-    QString m_connection;
-    QString m_error;
-};
-#endif
 
 QString hex4(int v)
 {
@@ -426,14 +368,9 @@ void tst_data_catalogue::initTestCase()
 {
     const QString path = QStringLiteral(ORVANE_BIN_DIR "/LocalData.mdb");
     QVERIFY2(QFileInfo::exists(path), qPrintable(path));
-#ifdef DATA_TEST_CLIENT_BACKEND
     QString why;
     m_db = openLocalDatabase(path, &why);
     QVERIFY2(m_db, qPrintable(why));
-#else
-    m_db = std::make_unique<SqliteTables>(path);
-    QVERIFY2(m_db->error().isEmpty(), qPrintable(m_db->error()));
-#endif
     for (const QString &t : kTables) {
         DbTable table;
         QVERIFY2(m_db->readTable(t, table), qPrintable(t + ": " + m_db->error()));
