@@ -1,0 +1,81 @@
+#include "app/Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+Dialogs *g_installed = nullptr;
+
+QString titleFor(Dialogs::Kind kind, const QString &title)
+{
+    if (!title.isEmpty())
+        return title;
+    switch (kind) {
+    case Dialogs::Kind::Information: return QStringLiteral("Information");
+    case Dialogs::Kind::Error: return QStringLiteral("Error");
+    case Dialogs::Kind::Warning: return QStringLiteral("Warning");
+    case Dialogs::Kind::Confirmation: return QStringLiteral("Confirm");
+    }
+    return QString();
+}
+} // namespace
+
+Dialogs &dialogs()
+{
+    static WidgetDialogs widgets;
+    return g_installed ? *g_installed : widgets;
+}
+
+void setDialogs(Dialogs *d)
+{
+    g_installed = d;
+}
+
+void WidgetDialogs::message(QWidget *parent, Kind kind, const QString &text, const QString &title)
+{
+    QMessageBox::Icon icon = QMessageBox::Information;
+    if (kind == Kind::Error)
+        icon = QMessageBox::Critical;
+    else if (kind == Kind::Warning)
+        icon = QMessageBox::Warning;
+    else if (kind == Kind::Confirmation)
+        icon = QMessageBox::Question;
+    QMessageBox box(icon, titleFor(kind, title), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool WidgetDialogs::confirm(QWidget *parent, const QString &text, const QString &title)
+{
+    QMessageBox box(QMessageBox::Question, titleFor(Kind::Confirmation, title), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool WidgetDialogs::input(QWidget *parent, const QString &title, const QString &prompt, QString &value)
+{
+    bool ok = false;
+    const QString v = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, value, &ok);
+    if (ok)
+        value = v;
+    return ok;
+}
+
+QString WidgetDialogs::openFileName(QWidget *parent, const QString &title, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+}
+
+QString WidgetDialogs::saveFileName(QWidget *parent, const QString &title, const QString &filter,
+                                    const QString &suggested)
+{
+    return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+}
+
+int WidgetDialogs::showModal(QDialog *dialog)
+{
+    return dialog->exec();
+}

@@ -1,0 +1,7 @@
+#include "app/NetD.h"
+
+NetD &netD()
+{
+    static NetD instance;
+    return instance;
+}
