@@ -1,0 +1,490 @@
+#include "localdb/AccessDatabase.h"
+
+#include "localdb/JetDataPage.h"
+#include "localdb/LocalDbLog.h"
+#include "localdb/NormalParamSidecar.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <mdbtools.h>
+
+namespace {
+
+// mdb-export binds with this size; the same size gives the same, untruncated, values.
+constexpr size_t BindSize = 200000;
+
+const QString NormalParam = QStringLiteral("NormalParam");
+
+struct MdbCloser
+{
+    void operator()(MdbHandle *mdb) const { mdb_close(mdb); }
+};
+using MdbPtr = std::unique_ptr<MdbHandle, MdbCloser>;
+
+struct TableFreer
+{
+    void operator()(MdbTableDef *table) const { mdb_free_tabledef(table); }
+};
+using TablePtr = std::unique_ptr<MdbTableDef, TableFreer>;
+
+struct RowPlace
+{
+    quint32 page = 0;
+    int row = 0;
+};
+
+using Tables = QList<QPair<QString, DbTable>>;
+
+MdbPtr openMdb(const QString &path)
+{
+    MdbPtr mdb(mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
+    if (!mdb)
+        return nullptr;
+    mdb_set_bind_size(mdb.get(), BindSize);
+    if (!mdb_read_catalog(mdb.get(), MDB_ANY))
+        return nullptr;
+    return mdb;
+}
+
+TablePtr findTable(MdbHandle *mdb, const QString &name)
+{
+    QByteArray bytes = name.toUtf8();
+    if (bytes.isEmpty() || bytes.size() > MDB_MAX_OBJ_NAME)
+        return nullptr;
+    return TablePtr(mdb_read_table_by_name(mdb, bytes.data(), MDB_TABLE));
+}
+
+// Whether the catalogue lists a table of that name, readable or not.
+bool listsTable(MdbHandle *mdb, const QString &name)
+{
+    for (guint i = 0; mdb->catalog && i < mdb->catalog->len; ++i) {
+        auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
+        if (entry->object_type == MDB_TABLE
+            && QString::fromUtf8(entry->object_name).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QStringList userTables(MdbHandle *mdb)
+{
+    QStringList names;
+    for (guint i = 0; mdb->catalog && i < mdb->catalog->len; ++i) {
+        auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
+        if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry))
+            names.append(QString::fromUtf8(entry->object_name));
+    }
+    return names;
+}
+
+// Reads a table the way mdb-export prints it: bound columns converted by libmdb, OLE
+// objects read whole, binary data raw, NULL as nothing.
+bool readMdbTable(MdbHandle *mdb, const QString &name, DbTable &out, QList<RowPlace> *places)
+{
+    out = DbTable();
+    TablePtr table = findTable(mdb, name);
+    if (!table || !mdb_read_columns(table.get()))
+        return false;
+    mdb_rewind_table(table.get());
+    const int count = int(table->num_cols);
+    std::vector<std::unique_ptr<char[]>> values(count);
+    std::vector<int> lengths(count, 0);
+    for (int i = 0; i < count; ++i) {
+        auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, i));
+        out.columns.append(QString::fromUtf8(col->name));
+        values[i] = std::make_unique_for_overwrite<char[]>(BindSize);
+        values[i][0] = '\0';
+        mdb_bind_column(table.get(), i + 1, values[i].get(), &lengths[i]);
+    }
+    while (mdb_fetch_row(table.get())) {
+        QStringList row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, i));
+            const char *value = values[i].get();
+            if (lengths[i] <= 0) {
+                row.append(QString());
+            } else if (col->col_type == MDB_OLE) {
+                size_t size = 0;
+                void *ole = mdb_ole_read_full(mdb, col, &size);
+                row.append(ole ? QString::fromUtf8(static_cast<const char *>(ole), qsizetype(size))
+                               : QString());
+                free(ole);
+            } else if (col->col_type == MDB_BINARY) {
+                row.append(QString::fromUtf8(value, qMin<qsizetype>(lengths[i], BindSize)));
+            } else {
+                row.append(QString::fromUtf8(value, qsizetype(qstrnlen(value, BindSize))));
+            }
+        }
+        out.rows.append(row);
+        if (places)
+            places->append({table->cur_phys_pg, int(table->cur_row) - 1});
+    }
+    return true;
+}
+
+bool readAll(MdbHandle *mdb, Tables *out)
+{
+    out->clear();
+    for (const QString &name : userTables(mdb)) {
+        DbTable table;
+        if (!readMdbTable(mdb, name, table, nullptr))
+            return false;
+        out->append({name, table});
+    }
+    return true;
+}
+
+bool sameTables(const Tables &a, const Tables &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.at(i).first != b.at(i).first || a.at(i).second.columns != b.at(i).second.columns
+            || a.at(i).second.rows != b.at(i).second.rows)
+            return false;
+    }
+    return true;
+}
+
+// Text as libmdb reads the stored bytes of a text cell.
+QString decodeText(MdbHandle *mdb, const QByteArray &bytes)
+{
+    QByteArray buffer = bytes;
+    buffer.append(QByteArray(4, '\0'));
+    char *text = mdb_col_to_string(mdb, buffer.data(), 0, MDB_TEXT, int(bytes.size()));
+    const QString result = text ? QString::fromUtf8(text) : QString();
+    g_free(text);
+    return result;
+}
+
+// Stored bytes of a text value: UCS-2 on Jet 4 and ACE (in the compressed one-byte form
+// when the cell used it and every character allows it), the code page on Jet 3.
+bool encodeText(MdbHandle *mdb, bool jet3, bool compressed, const QString &value,
+                QByteArray *out)
+{
+    if (!jet3) {
+        bool oneByte = compressed && !value.isEmpty();
+        for (const QChar c : value)
+            oneByte = oneByte && c.unicode() > 0 && c.unicode() < 0x100;
+        if (oneByte) {
+            *out = QByteArray("\xFF\xFE", 2) + value.toLatin1();
+        } else {
+            out->resize(value.size() * 2);
+            for (qsizetype i = 0; i < value.size(); ++i) {
+                (*out)[2 * i] = char(value.at(i).unicode() & 0xFF);
+                (*out)[2 * i + 1] = char(value.at(i).unicode() >> 8);
+            }
+        }
+        return true;
+    }
+#if MDBTOOLS_H_HAVE_ICONV_H
+    QByteArray in = value.toUtf8();
+    out->resize(in.size() * 4 + 16);
+    char *src = in.data();
+    size_t srcLeft = size_t(in.size());
+    char *dst = out->data();
+    size_t dstLeft = size_t(out->size());
+    iconv(mdb->iconv_out, nullptr, nullptr, nullptr, nullptr);
+    const size_t converted = iconv(mdb->iconv_out, &src, &srcLeft, &dst, &dstLeft);
+    if (converted != 0 || srcLeft != 0)   // an error, or a character replaced
+        return false;
+    iconv(mdb->iconv_out, nullptr, nullptr, &dst, &dstLeft);
+    out->resize(out->size() - qsizetype(dstLeft));
+    return true;
+#else
+    for (const QChar c : value)
+        if (c.unicode() == 0 || c.unicode() > 0x7F)
+            return false;
+    *out = value.toLatin1();
+    return true;
+#endif
+}
+
+std::filesystem::path fsPath(const QString &path)
+{
+    const QByteArray utf8 = path.toUtf8();
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t *>(utf8.constData()),
+                                               size_t(utf8.size())));
+}
+
+} // namespace
+
+struct AccessDatabase::Private
+{
+    MdbPtr mdb;
+};
+
+AccessDatabase::AccessDatabase(const QString &path) : m_path(path), m_d(new Private) {}
+
+AccessDatabase::~AccessDatabase() = default;
+
+std::unique_ptr<AccessDatabase> AccessDatabase::open(const QString &path, QString *error)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    std::unique_ptr<AccessDatabase> db(new AccessDatabase(full));
+    if (!db->ensureOpen()) {
+        if (error)
+            *error = db->m_error;
+        return nullptr;
+    }
+    return db;
+}
+
+bool AccessDatabase::ensureOpen()
+{
+    if (m_d->mdb)
+        return true;
+    m_d->mdb = openMdb(m_path);
+    if (!m_d->mdb) {
+        m_error = QStringLiteral("The Microsoft Access database \"%1\" cannot be read: the file is "
+                                 "damaged, truncated or of an unsupported version")
+                      .arg(m_path);
+        return false;
+    }
+    return true;
+}
+
+QString AccessDatabase::sidecarPath() const
+{
+    return NormalParamSidecar(m_path).path();
+}
+
+QStringList AccessDatabase::tableNames()
+{
+    m_error.clear();
+    return ensureOpen() ? userTables(m_d->mdb.get()) : QStringList();
+}
+
+bool AccessDatabase::readTable(const QString &name, DbTable &out)
+{
+    m_error.clear();
+    out = DbTable();
+    if (!ensureOpen())
+        return false;
+    const bool found = readMdbTable(m_d->mdb.get(), name, out, nullptr);
+    if (name.compare(NormalParam, Qt::CaseInsensitive) == 0) {
+        NormalParamSidecar sidecar(m_path);
+        NormalParamSidecar::Items items;
+        QString why;
+        if (!sidecar.load(&items, &why))
+            qCWarning(lcLocalDb).noquote() << why << "- settings kept there are not applied";
+        if (!found && !items.isEmpty())
+            out.columns = {QStringLiteral("SetItem"), QStringLiteral("SetValue")};
+        if (found || !items.isEmpty()) {
+            NormalParamSidecar::overlay(out, items);
+            return true;
+        }
+    }
+    if (!found) {
+        m_error = listsTable(m_d->mdb.get(), name)
+                      ? QStringLiteral("The table \"%1\" of the Microsoft Access database \"%2\" "
+                                       "cannot be read: the file is damaged or truncated")
+                      : QStringLiteral("The table \"%1\" does not exist in the Microsoft Access "
+                                       "database \"%2\"");
+        m_error = m_error.arg(name, m_path);
+        return false;
+    }
+    return true;
+}
+
+AccessDatabase::CellUpdate AccessDatabase::refuse(const QString &why)
+{
+    m_error = QStringLiteral("Cannot write into the Microsoft Access database \"%1\": %2")
+                  .arg(m_path, why);
+    return CellUpdate::Refused;
+}
+
+AccessDatabase::CellUpdate AccessDatabase::updateTextCell(const QString &tableName,
+                                                          const QString &keyColumn,
+                                                          const QString &key,
+                                                          const QString &column,
+                                                          const QString &value)
+{
+    m_error.clear();
+    if (!ensureOpen())
+        return CellUpdate::Refused;
+    MdbHandle *mdb = m_d->mdb.get();
+
+    DbTable current;
+    QList<RowPlace> places;
+    if (!readMdbTable(mdb, tableName, current, &places))
+        return refuse(QStringLiteral("there is no table \"%1\"").arg(tableName));
+    const int keyIndex = current.column(keyColumn);
+    const int valueIndex = current.column(column);
+    if (keyIndex < 0 || valueIndex < 0)
+        return refuse(QStringLiteral("the table \"%1\" has no column \"%2\"")
+                          .arg(tableName, keyIndex < 0 ? keyColumn : column));
+    QList<int> matches;
+    bool unchanged = true;
+    for (int r = 0; r < current.rows.size(); ++r) {
+        if (current.rows.at(r).at(keyIndex) == key) {
+            matches.append(r);
+            unchanged = unchanged && current.rows.at(r).at(valueIndex) == value;
+        }
+    }
+    if (matches.isEmpty()) {
+        refuse(QStringLiteral("the table \"%1\" has no row whose %2 is \"%3\", and rows are never "
+                              "added to an Access file")
+                   .arg(tableName, keyColumn, key));
+        return CellUpdate::NoSuchRow;
+    }
+    if (unchanged)
+        return CellUpdate::Unchanged;
+
+    TablePtr def = findTable(mdb, tableName);
+    if (!def || !mdb_read_columns(def.get()))
+        return refuse(QStringLiteral("the table \"%1\" cannot be read").arg(tableName));
+    mdb_read_indices(def.get());
+    auto *col = static_cast<MdbColumn *>(g_ptr_array_index(def->columns, valueIndex));
+    if (col->col_type != MDB_TEXT || col->is_fixed)
+        return refuse(QStringLiteral("the column \"%1\" is not a variable-length text column").arg(column));
+    for (guint i = 0; def->indices && i < def->indices->len; ++i) {
+        auto *index = static_cast<MdbIndex *>(g_ptr_array_index(def->indices, i));
+        for (unsigned k = 0; k < index->num_keys && k < MDB_MAX_IDX_COLS; ++k) {
+            // Index keys count columns from one.
+            if (index->key_col_num[k] == col->col_num + 1)
+                return refuse(QStringLiteral("the column \"%1\" is part of the index \"%2\", "
+                                             "which would go stale")
+                                  .arg(column, QString::fromUtf8(index->name)));
+        }
+    }
+    const bool jet3 = mdb->f->jet_version == MDB_VER_JET3;
+    if (!jet3 && value.size() * 2 > col->col_size)
+        return refuse(QStringLiteral("the value is longer than the %1 characters of the column \"%2\"")
+                          .arg(col->col_size / 2).arg(column));
+
+    // Through a link the file it points at is replaced, not the link.
+    const QString canonical = QFileInfo(m_path).canonicalFilePath();
+    if (canonical.isEmpty())
+        return refuse(QStringLiteral("the file is gone"));
+    const QFileInfo target(canonical);
+    // A file marked read-only stays so, even for a user the system would let write.
+    if (!target.isWritable()
+        || !(target.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)))
+        return refuse(QStringLiteral("the file is read-only"));
+
+    Tables expected;
+    if (!readAll(mdb, &expected))
+        return refuse(QStringLiteral("its tables cannot be read"));
+    auto targetTable = std::find_if(expected.begin(), expected.end(), [&](const auto &t) {
+        return t.first == QString::fromUtf8(def->name);
+    });
+    if (targetTable == expected.end())
+        return refuse(QStringLiteral("\"%1\" is not a user table").arg(tableName));
+    for (int r : matches)
+        targetTable->second.rows[r][valueIndex] = value;
+
+    // The copy sits beside the file so that the final rename stays on one file system.
+    QTemporaryFile copy(target.absolutePath() + u'/' + target.fileName() + QStringLiteral(".XXXXXX"));
+    QFile original(target.filePath());
+    if (!copy.open() || !original.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("no copy can be made beside it (%1)")
+                          .arg(copy.isOpen() ? original.errorString() : copy.errorString()));
+    while (!original.atEnd()) {
+        const QByteArray chunk = original.read(1 << 20);
+        if (chunk.isEmpty() || copy.write(chunk) != chunk.size())
+            return refuse(QStringLiteral("copying it failed (%1)").arg(copy.errorString()));
+    }
+    original.close();
+    if (!copy.flush())
+        return refuse(QStringLiteral("copying it failed (%1)").arg(copy.errorString()));
+
+    JetDataPage::Format format;
+    format.pageSize = int(mdb->fmt->pg_size);
+    format.rowCountOffset = mdb->fmt->row_count_offset;
+    format.jet3 = jet3;
+    for (int r : matches) {
+        const RowPlace place = places.at(r);
+        const qint64 at = qint64(place.page) * format.pageSize;
+        if (!copy.seek(at))
+            return refuse(QStringLiteral("page %1 cannot be read").arg(place.page));
+        JetDataPage page(copy.read(format.pageSize), format);
+        JetDataPage::Cell cell;
+        cell.row = place.row;
+        cell.varColumn = int(col->var_col_num);
+        cell.nullBit = col->col_num;
+        cell.tableColumns = int(def->num_cols);
+        QByteArray old;
+        bool isNull = true;
+        QString reason;
+        if (!page.cellValue(cell, &old, &isNull, &reason))
+            return refuse(reason);
+        // The cell found must hold what was read through libmdb, or it is not the cell.
+        if ((isNull ? QString() : decodeText(mdb, old)) != current.rows.at(r).at(valueIndex))
+            return refuse(QStringLiteral("row %1 on page %2 is not where it was expected")
+                              .arg(place.row).arg(place.page));
+        QByteArray bytes;
+        if (!encodeText(mdb, jet3, old.startsWith("\xFF\xFE"), value, &bytes)
+            || decodeText(mdb, bytes) != value)
+            return refuse(QStringLiteral("the value cannot be stored in the file's text encoding"));
+        if (jet3 && bytes.size() > col->col_size)
+            return refuse(QStringLiteral("the value is longer than the %1 bytes of the column \"%2\"")
+                              .arg(col->col_size).arg(column));
+        if (!page.replaceCell(cell, bytes, &reason))
+            return refuse(reason);
+        if (!copy.seek(at) || copy.write(page.bytes()) != format.pageSize)
+            return refuse(QStringLiteral("writing the copy failed (%1)").arg(copy.errorString()));
+    }
+    if (!copy.flush())
+        return refuse(QStringLiteral("writing the copy failed (%1)").arg(copy.errorString()));
+    copy.close();
+
+    {
+        Tables actual;
+        MdbPtr check = openMdb(copy.fileName());
+        if (!check || !readAll(check.get(), &actual) || !sameTables(actual, expected))
+            return refuse(QStringLiteral("the edited copy did not read back as expected"));
+    }
+
+    QFile::setPermissions(copy.fileName(), target.permissions());
+    m_d->mdb.reset();   // the old file must not be held open while it is replaced
+    std::error_code ec;
+    std::filesystem::rename(fsPath(copy.fileName()), fsPath(target.filePath()), ec);
+    if (ec) {
+        ensureOpen();
+        return refuse(QStringLiteral("the file cannot be replaced (%1)")
+                          .arg(QString::fromLocal8Bit(ec.message().c_str())));
+    }
+    copy.setAutoRemove(false);
+    if (!ensureOpen())
+        qCWarning(lcLocalDb).noquote() << m_error;
+    m_error.clear();
+    return CellUpdate::Written;
+}
+
+bool AccessDatabase::writeNormalParam(const QString &setItem, const QString &setValue)
+{
+    m_error.clear();
+    NormalParamSidecar sidecar(m_path);
+    QString why;
+    const CellUpdate result = updateTextCell(NormalParam, QStringLiteral("SetItem"), setItem,
+                                             QStringLiteral("SetValue"), setValue);
+    if (result == CellUpdate::Written || result == CellUpdate::Unchanged) {
+        // A value kept aside earlier would hide the one just written.
+        if (!sidecar.remove(setItem, &why)) {
+            m_error = why;
+            return false;
+        }
+        m_error.clear();
+        return true;
+    }
+    const QString reason = m_error;
+    if (!sidecar.set(setItem, setValue, &why)) {
+        m_error = QStringLiteral("%1; keeping the setting \"%2\" aside failed too: %3")
+                      .arg(reason, setItem, why);
+        qCWarning(lcLocalDb).noquote() << m_error;
+        return false;
+    }
+    qCWarning(lcLocalDb).noquote()
+        << QStringLiteral("%1. The setting \"%2\" is kept in \"%3\" instead.")
+               .arg(reason, setItem, sidecar.path());
+    m_error.clear();
+    return true;
+}

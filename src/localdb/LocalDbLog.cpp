@@ -1,0 +1,3 @@
+#include "localdb/LocalDbLog.h"
+
+Q_LOGGING_CATEGORY(lcLocalDb, "orvane.localdb")

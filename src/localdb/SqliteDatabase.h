@@ -1,0 +1,34 @@
+#pragma once
+
+#include "protocol/localdatabase.h"
+
+#include <memory>
+
+struct sqlite3;
+
+// A local database in SQLite format (the project's own default LocalData.mdb).
+class SqliteDatabase : public LocalDatabase
+{
+public:
+    ~SqliteDatabase() override;
+
+    // Opens an existing SQLite file; nullptr with a message naming the file otherwise.
+    static std::unique_ptr<SqliteDatabase> open(const QString &path, QString *error);
+
+    bool readTable(const QString &name, DbTable &out) override;
+    bool writeNormalParam(const QString &setItem, const QString &setValue) override;
+    QString error() const override { return m_error; }
+
+    // True for names that may go into a statement: letters, digits and "_", not
+    // starting with a digit.
+    static bool isPlainIdentifier(const QString &name);
+
+private:
+    explicit SqliteDatabase(const QString &path);
+    bool exec(const char *sql);
+    void fail(const QString &what);
+
+    QString m_path;
+    sqlite3 *m_db = nullptr;
+    QString m_error;
+};
