@@ -279,24 +279,32 @@ const TParameterRecord *Catalogue::findParam(const QString &ParamCode) const
 
 QString Catalogue::ParamNameForType(QStringView ParamName, QStringView EquipmentType)
 {
-    if (EquipmentType.isEmpty())
+    // Plain scans: this runs once per resolved item.
+    const QChar *p = ParamName.data();
+    const qsizetype n = ParamName.size();
+    const qsizetype t = EquipmentType.size();
+    if (t == 0)
         return QString();
     qsizetype at = -1;
-    for (;;) {
-        at = ParamName.indexOf(EquipmentType, at + 1);
-        if (at < 0)
-            return QString();
-        const qsizetype star = at + EquipmentType.size();
-        if (star < ParamName.size() && ParamName.at(star) == QLatin1Char('*'))
+    for (qsizetype star = t; star < n; ++star) {
+        if (p[star] == QLatin1Char('*') && QStringView(p + star - t, t) == EquipmentType) {
+            at = star - t;
             break;
+        }
     }
-    const qsizetype colon = ParamName.indexOf(QLatin1Char(':'), at);
-    if (colon < 0)
+    if (at < 0)
         return QString();
-    const qsizetype end = ParamName.indexOf(QLatin1String(";&"), colon + 1);
-    // A last entry without its ";&" still names the parameter.
-    const QStringView name = end < 0 ? ParamName.mid(colon + 1) : ParamName.mid(colon + 1, end - colon - 1);
-    return name.trimmed().toString();
+    qsizetype colon = at + t + 1;
+    while (colon < n && p[colon] != QLatin1Char(':'))
+        ++colon;
+    if (colon >= n)
+        return QString();
+    qsizetype end = colon + 1;
+    while (end + 1 < n && !(p[end] == QLatin1Char(';') && p[end + 1] == QLatin1Char('&')))
+        ++end;
+    if (end + 1 >= n)
+        end = n; // a last entry without its ";&" still names the parameter
+    return ParamName.mid(colon + 1, end - colon - 1).trimmed().toString();
 }
 
 bool Catalogue::AnalysisParameterHint(const TParameterHintList &lstParameterHint, const QString &ParameterCode,

@@ -19,6 +19,8 @@ public:
     QString ErrorHint;     // name of the device's error code, "" when none
 };
 
+Q_DECLARE_TYPEINFO(TCommPackInfo, Q_RELOCATABLE_TYPE);
+
 // Owns its items.
 using TCommPackList = QList<TCommPackInfo>;
 

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -40,7 +42,7 @@ void appendByte(QString &out, int b)
     out.append(digits, 2);
 }
 
-// Delphi-style trim: blanks and control characters, nothing else.
+// Trims blanks and control characters (code 32 and below), nothing else.
 QStringView trimControl(QStringView s)
 {
     qsizetype b = 0, e = s.size();
@@ -83,10 +85,29 @@ quint32 hexNumber(QStringView s)
     return quint32(v);
 }
 
-// The little-endian number held by wire bytes.
-quint32 wireNumber(const QString &value)
+// The little-endian number held by wire bytes: the pairs turned around, read as hex.
+quint32 wireNumber(QStringView value)
 {
-    return hexNumber(turnAround(value));
+    const QStringView v = trimControl(value);
+    for (QChar c : v)
+        if (c.unicode() <= ' ')
+            return hexNumber(turnAround(value)); // blanks between pairs: the slow road
+    if (v.isEmpty())
+        notHex(value);
+    quint64 n = 0;
+    // Pairs from the front, a lone last digit being a pair of its own; read last first.
+    for (qsizetype start = ((v.size() - 1) / 2) * 2; start >= 0; start -= 2) {
+        const qsizetype end = qMin(start + 2, v.size());
+        for (qsizetype i = start; i < end; ++i) {
+            const int d = HexDigitValue(v.at(i));
+            if (d < 0)
+                notHex(value);
+            n = n * 16 + quint64(d);
+            if (n > 0xFFFFFFFFu)
+                throw ConversionError(QStringLiteral("'%1' is too large for a 32-bit value").arg(value));
+        }
+    }
+    return quint32(n);
 }
 
 // n as upper-case hex, zero-filled on the left to at least digits.
@@ -110,79 +131,72 @@ QString reverseBytes(QStringView s)
 }
 
 // Rounds a plain decimal text to at most p decimals, half away from zero.
-QString roundDecimalText(const QString &text, int p)
+void roundDecimal(std::string &s, int p)
 {
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    QString digits = negative ? text.mid(1) : text;
-    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
-    if (dot < 0 || digits.size() - dot - 1 <= p)
-        return text;
-    const bool up = digits.at(dot + 1 + p).unicode() >= '5';
-    QString intPart = digits.left(dot);
-    QString frac = digits.mid(dot + 1, p);
-    if (up) {
-        QString all = intPart + frac;
-        qsizetype i = all.size() - 1;
-        while (i >= 0 && all.at(i) == QLatin1Char('9')) {
-            all[i] = QLatin1Char('0');
-            --i;
+    const size_t first = s.empty() || s[0] != '-' ? 0 : 1;
+    const size_t dot = s.find('.');
+    if (dot == std::string::npos || s.size() - dot - 1 <= size_t(p))
+        return;
+    const bool up = s[dot + 1 + size_t(p)] >= '5';
+    s.resize(p > 0 ? dot + 1 + size_t(p) : dot);
+    if (!up)
+        return;
+    size_t i = s.size();
+    while (i > first) {
+        --i;
+        if (s[i] == '.')
+            continue;
+        if (s[i] != '9') {
+            ++s[i];
+            return;
         }
-        if (i < 0)
-            all.prepend(QLatin1Char('1'));
-        else
-            all[i] = QChar(all.at(i).unicode() + 1);
-        intPart = all.left(all.size() - p);
-        frac = all.right(p);
+        s[i] = '0';
     }
-    QString out = intPart;
-    if (p > 0)
-        out += QLatin1Char('.') + frac;
-    return negative ? QLatin1Char('-') + out : out;
-}
-
-bool allZero(const QString &s)
-{
-    for (QChar c : s)
-        if (c != QLatin1Char('0') && c != QLatin1Char('.') && c != QLatin1Char('-'))
-            return false;
-    return true;
+    s.insert(first, 1, '1');
 }
 
 // Shortest text that reads back as the same number, never with an exponent.
 template<typename F>
-QString shortestFixed(F x)
+std::string shortestFixed(F x)
 {
     if (std::isnan(x))
-        return QStringLiteral("NAN");
+        return "NAN";
     if (std::isinf(x))
-        return x < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+        return x < 0 ? "-INF" : "INF";
     char buf[400];
     const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-    return QString::fromLatin1(buf, r.ptr - buf);
+    return std::string(buf, r.ptr);
+}
+
+// "-0", "-0.00" lose their sign.
+void dropNegativeZero(std::string &s)
+{
+    if (!s.empty() && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
+        s.erase(0, 1);
 }
 
 // x with exactly d decimals ("0." and d zeros as a format).
 QString formatFixed(double x, int d)
 {
-    QString s = roundDecimalText(shortestFixed(x), d);
+    std::string s = shortestFixed(x);
+    roundDecimal(s, d);
     if (d > 0) {
-        qsizetype dot = s.indexOf(QLatin1Char('.'));
-        if (dot < 0) {
-            s += QLatin1Char('.');
+        size_t dot = s.find('.');
+        if (dot == std::string::npos) {
+            s += '.';
             dot = s.size() - 1;
         }
-        const qsizetype have = s.size() - dot - 1;
-        if (have < d)
-            s += QString(d - have, QLatin1Char('0'));
+        const size_t have = s.size() - dot - 1;
+        if (have < size_t(d))
+            s.append(size_t(d) - have, '0');
     }
-    if (s.startsWith(QLatin1Char('-')) && allZero(s))
-        s.remove(0, 1);
-    return s;
+    dropNegativeZero(s);
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
 bool isScaled(const QString &Proportional)
 {
-    const QString t = Proportional.trimmed();
+    const QStringView t = QStringView(Proportional).trimmed();
     if (t.isEmpty())
         return false;
     return hexNumber(t) > 0x60;
@@ -237,19 +251,57 @@ QString keyword(int DataType, const QString &text, int W)
 
 } // namespace
 
+namespace {
+
+// The trimmed text as ASCII for std::from_chars, without a leading "+"; false when it
+// holds anything else or is too long to be a number.
+bool asciiNumber(QStringView text, char (&buf)[64], size_t &len)
+{
+    QStringView t = text.trimmed();
+    if (t.startsWith(QLatin1Char('+'))) {
+        t = t.mid(1);
+        if (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')))
+            return false;
+    }
+    if (t.isEmpty() || t.size() >= qsizetype(sizeof buf))
+        return false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (c > 0x7F)
+            return false;
+        buf[i] = char(c);
+    }
+    len = size_t(t.size());
+    return true;
+}
+
+} // namespace
+
 double textToFloat(QStringView text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    char buf[64];
+    size_t len = 0;
+    double v = 0;
+    bool ok = asciiNumber(text, buf, len);
+    if (ok) {
+        const auto r = std::from_chars(buf, buf + len, v, std::chars_format::general);
+        ok = r.ec == std::errc() && r.ptr == buf + len && std::isfinite(v);
+    }
+    if (!ok)
         throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return v;
 }
 
 qint64 textToInt(QStringView text)
 {
-    bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok, 10);
+    char buf[64];
+    size_t len = 0;
+    long long v = 0;
+    bool ok = asciiNumber(text, buf, len);
+    if (ok) {
+        const auto r = std::from_chars(buf, buf + len, v, 10);
+        ok = r.ec == std::errc() && r.ptr == buf + len;
+    }
     if (!ok)
         throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return v;
@@ -274,19 +326,18 @@ QString HexToFloat(const QString &s, int p)
         image[i] = uchar(pairValue(QStringView(s).mid(s.size() - 2 * (i + 1), 2)));
     float f;
     std::memcpy(&f, image, sizeof f);
-    QString text = shortestFixed(f);
-    if (!std::isfinite(f))
-        return text;
-    text = roundDecimalText(text, qMax(0, p));
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
+    std::string text = shortestFixed(f);
+    if (std::isfinite(f)) {
+        roundDecimal(text, qMax(0, p));
+        if (text.find('.') != std::string::npos) {
+            while (text.back() == '0')
+                text.pop_back();
+            if (text.back() == '.')
+                text.pop_back();
+        }
+        dropNegativeZero(text);
     }
-    if (text.startsWith(QLatin1Char('-')) && allZero(text))
-        text.remove(0, 1);
-    return text;
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 QString FloatToHex(float f, int k)
@@ -354,6 +405,7 @@ QString FromAscToNormal(const QString &Code, const QString &ParamSetValue, int D
     const QString &v = ParamSetValue;
     const bool zero = v == QLatin1String("00");
     QString text;
+    std::optional<qint64> number;
     switch (DataType) {
     case 0x01: text = zero ? QStringLiteral("OFF") : QStringLiteral("ON"); AlertLevel = zero ? 1 : 0; break;
     case 0x02: text = zero ? QStringLiteral("Disable") : QStringLiteral("Enable"); AlertLevel = zero ? 1 : 0; break;
@@ -375,15 +427,17 @@ QString FromAscToNormal(const QString &Code, const QString &ParamSetValue, int D
         }
         break;
     case 0x10: text = HexDelLeft0(turnAround(v)); break;
-    case 0x11: text = QString::number(qint8(quint8(wireNumber(v)))); break;
-    case 0x12: text = QString::number(quint8(wireNumber(v))); break;
-    case 0x14: text = QString::number(qint16(quint16(wireNumber(v)))); break;
-    case 0x16: case 0x17: case 0x18: case 0x27: text = QString::number(quint16(wireNumber(v))); break;
-    case 0x19: text = QString::number(wireNumber(v)); break;
-    case 0x41: case 0x42: text = QString::number(qint32(wireNumber(v))); break;
+    // Integers stay numbers until the end: scaling needs no text round trip.
+    case 0x11: number = qint8(quint8(wireNumber(v))); break;
+    case 0x12: number = quint8(wireNumber(v)); break;
+    case 0x14: number = qint16(quint16(wireNumber(v))); break;
+    case 0x16: case 0x17: case 0x18: case 0x27: number = quint16(wireNumber(v)); break;
+    case 0x19: number = wireNumber(v); break;
+    case 0x41: case 0x42: number = qint32(wireNumber(v)); break;
     case 0x21: {
         // Zero padding and blanks go; at most 51 characters are read.
         QString chars;
+        chars.reserve(qMin<qsizetype>(51, (v.size() + 1) / 2));
         QStringView rest(v);
         for (int i = 0; i < 51 && !rest.isEmpty(); ++i) {
             chars += QChar(pairValue(rest.left(2)));
@@ -399,10 +453,14 @@ QString FromAscToNormal(const QString &Code, const QString &ParamSetValue, int D
     case 0x23: {
         if (v.size() < 8)
             throw ConversionError(QStringLiteral("'%1' is not an IP address value").arg(v));
-        QStringList parts;
-        for (int i = 0; i < 4; ++i)
-            parts << QString::number(pairValue(QStringView(v).mid(2 * i, 2)));
-        text = parts.join(QLatin1Char('.'));
+        char buf[16];
+        char *out = buf;
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0)
+                *out++ = '.';
+            out = std::to_chars(out, buf + sizeof buf, pairValue(QStringView(v).mid(2 * i, 2))).ptr;
+        }
+        text = QString::fromLatin1(buf, out - buf);
         break;
     }
     case 0x24: {
@@ -428,9 +486,14 @@ QString FromAscToNormal(const QString &Code, const QString &ParamSetValue, int D
     if (isScaled(Proportional)) {
         QString divisorText;
         const double divisor = divisorOf(Proportional, catalogue, &divisorText);
-        text = formatFixed(textToFloat(text) / divisor, GetDecimalPlaces(divisorText));
+        const double x = number ? double(*number) : textToFloat(text);
+        return formatFixed(x / divisor, GetDecimalPlaces(divisorText));
     }
-    return text;
+    if (!number)
+        return text;
+    char buf[24];
+    const char *end = std::to_chars(buf, buf + sizeof buf, *number).ptr;
+    return QString::fromLatin1(buf, end - buf);
 }
 
 QString FromNormalToASC(const QString &Code, const QString &ParamSetValue, int DataType, int Len,
@@ -471,7 +534,9 @@ QString FromNormalToASC(const QString &Code, const QString &ParamSetValue, int D
             : DataType == 0x19 || DataType == 0x41 ? 8
             : DataType == 0x42 ? 16
                                : 4;
-        const QString hex = intToHex(n, qMin(16, 2 * W));
+        QString hex = intToHex(n, qMin(16, 2 * W));
+        if (hex.size() % 2 != 0)
+            hex.prepend(QLatin1Char('0')); // whole bytes even when W is short for the value
         return reverseBytes(QStringView(hex).right(width));
     }
     case 0x21: {

@@ -21,7 +21,8 @@ QString FromNormalToASC(const QString &Code, const QString &ParamSetValue, int D
                         const QString &Proportional, const Catalogue &catalogue);
 
 // Hex text of an IEEE-754 single, high byte first, as decimal text with at most p
-// decimals (rounded half away from zero, no trailing zeros). "" for an odd digit count.
+// decimals (rounded half away from zero, no trailing zeros). "" for an odd digit count;
+// a non-hex digit throws ConversionError.
 QString HexToFloat(const QString &s, int p);
 
 // The first k (at most 4) bytes of f's memory image as hex text, the last byte first.

@@ -30,6 +30,8 @@ private slots:
     void decimalPlaces_data();
     void decimalPlaces();
     void dataTypeName();
+    void numberReaders_data();
+    void numberReaders();
     void checkIPAddress_data();
     void checkIPAddress();
 
@@ -197,6 +199,7 @@ void TestValueConv::encode_data()
     QTest::newRow("12 255") << 0x12 << c << u << "255" << 1 << "FF";
     QTest::newRow("12 low byte only") << 0x12 << c << u << "256" << 1 << "00";
     QTest::newRow("14 -2") << 0x14 << c << u << "-2" << 2 << "FEFF";
+    QTest::newRow("14 whole bytes when W is short") << 0x14 << c << u << "291" << 1 << "2301";
     QTest::newRow("16 port") << 0x16 << c << u << "5198" << 2 << "4E14";
     QTest::newRow("16 blanks around") << 0x16 << c << u << " 5221 " << 2 << "6514";
     QTest::newRow("27 max") << 0x27 << c << u << "65535" << 2 << "FFFF";
@@ -421,6 +424,46 @@ void TestValueConv::dataTypeName()
     QCOMPARE(DataTypeName(0x13), QString());
     QVERIFY_THROWS_EXCEPTION(ConversionError, GetDecimalPlaces("ten"));
     QVERIFY_THROWS_EXCEPTION(ConversionError, GetDecimalPlaces(""));
+}
+
+void TestValueConv::numberReaders_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isFloat");
+    QTest::addColumn<bool>("isInt");
+    QTest::addColumn<double>("value");
+    QTest::newRow("plain") << "42" << true << true << 42.0;
+    QTest::newRow("blanks around") << "  -7 " << true << true << -7.0;
+    QTest::newRow("plus sign") << "+5" << true << true << 5.0;
+    QTest::newRow("fraction") << "0.25" << true << false << 0.25;
+    QTest::newRow("leading point") << ".5" << true << false << 0.5;
+    QTest::newRow("exponent") << "1e3" << true << false << 1000.0;
+    QTest::newRow("two signs") << "+-5" << false << false << 0.0;
+    QTest::newRow("inner blank") << "5 5" << false << false << 0.0;
+    QTest::newRow("comma") << "1,5" << false << false << 0.0;
+    QTest::newRow("hex") << "0x10" << false << false << 0.0;
+    QTest::newRow("nan") << "nan" << false << false << 0.0;
+    QTest::newRow("inf") << "inf" << false << false << 0.0;
+    QTest::newRow("overflow") << "1e400" << false << false << 0.0;
+    QTest::newRow("beyond 64 bits") << "9223372036854775808" << true << false << 9223372036854775808.0;
+    QTest::newRow("arabic digit") << QString(QChar(0x0661)) << false << false << 0.0;
+    QTest::newRow("empty") << "" << false << false << 0.0;
+}
+
+void TestValueConv::numberReaders()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, isFloat);
+    QFETCH(bool, isInt);
+    QFETCH(double, value);
+    if (isFloat)
+        QCOMPARE(textToFloat(text), value);
+    else
+        QVERIFY_THROWS_EXCEPTION(ConversionError, textToFloat(text));
+    if (isInt)
+        QCOMPARE(double(textToInt(text)), value);
+    else
+        QVERIFY_THROWS_EXCEPTION(ConversionError, textToInt(text));
 }
 
 void TestValueConv::checkIPAddress_data()
