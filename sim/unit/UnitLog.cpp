@@ -1,0 +1,3 @@
+#include "UnitLog.h"
+
+Q_LOGGING_CATEGORY(lcUnitSim, "orvane.sim.unit")
