@@ -1,0 +1,3 @@
+#include "locallink/LocalLinkLog.h"
+
+Q_LOGGING_CATEGORY(lcLocalLink, "orvane.locallink")

@@ -1,0 +1,77 @@
+// ICMP echo through the platform layer. A raw socket needs root (or CAP_NET_RAW); where
+// neither a raw nor a datagram ICMP socket is allowed, the result says so cleanly.
+
+#include "platform/Ping.h"
+
+#include <QTest>
+
+class TestLocalLinkPing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loopbackAnswers()
+    {
+        Ping ping;
+        ping.setHost(QStringLiteral("127.0.0.1"));
+        ping.setTimeoutMs(2000);
+        const Ping::Result r = ping.echo();
+        if (r == Ping::Result::NotPermitted)
+            QSKIP("no ICMP socket allowed for this user");
+        QCOMPARE(r, Ping::Result::Reply);
+        QVERIFY(ping.errorString().isEmpty());
+        // Twice in a row: the second request must not take the first one's reply.
+        QCOMPARE(ping.echo(), Ping::Result::Reply);
+    }
+
+    // Two pingers at once each see only their own replies.
+    void separatePingersDoNotMix()
+    {
+        Ping a, b;
+        a.setHost(QStringLiteral("127.0.0.1"));
+        b.setHost(QStringLiteral("127.0.0.2"));
+        const Ping::Result ra = a.echo();
+        if (ra == Ping::Result::NotPermitted)
+            QSKIP("no ICMP socket allowed for this user");
+        QCOMPARE(ra, Ping::Result::Reply);
+        QCOMPARE(b.echo(), Ping::Result::Reply);
+    }
+
+    void badHosts_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("name") << QStringLiteral("unit.example");
+        QTest::newRow("ipv6") << QStringLiteral("::1");
+        QTest::newRow("bad octet") << QStringLiteral("10.0.0.300");
+    }
+
+    void badHosts()
+    {
+        QFETCH(QString, host);
+        Ping ping;
+        ping.setHost(host);
+        QCOMPARE(ping.echo(), Ping::Result::Failed);
+        QVERIFY(!ping.errorString().isEmpty());
+    }
+
+    // An address nobody answers for ends with the time-out (or a send failure where the
+    // network is unreachable). Where a router answers "destination unreachable" instead,
+    // that message is no echo reply either.
+    void silentHostTimesOut()
+    {
+        Ping ping;
+        ping.setHost(QStringLiteral("10.255.255.1"));
+        ping.setTimeoutMs(200);
+        const Ping::Result r = ping.echo();
+        if (r == Ping::Result::NotPermitted)
+            QSKIP("no ICMP socket allowed for this user");
+        if (r == Ping::Result::Reply)
+            QSKIP("this network answers for 10.255.255.1");
+        QVERIFY(r == Ping::Result::Timeout || r == Ping::Result::Failed);
+        QVERIFY(!ping.errorString().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLocalLinkPing)
+#include "tst_locallink_ping.moc"
