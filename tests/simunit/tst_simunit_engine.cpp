@@ -214,10 +214,27 @@ void tst_simunit_engine::everyModelAcceptsItsOwnValues()
         for (auto it = m_catalogue.lstParamProperty.cbegin(); it != m_catalogue.lstParamProperty.cend(); ++it)
             if (!Catalogue::ParamNameForType(it->ParamName, typeHex).isEmpty())
                 named << it.key();
-        for (const QString &code : named)
+        // A panel's query of everything, objects as long as the catalogue says, in
+        // pieces that fit the client's 500-byte frames.
+        QStringList pieces{QString()};
+        for (const QString &code : named) {
             QVERIFY2(unit.hasParameter(code), qPrintable(typeHex + " lacks " + code));
+            const TParameterRecord *rec = m_catalogue.findParam(code);
+            const QString object = rec->Len + code.mid(2, 2) + code.left(2)
+                                   + QString(2 * (rec->Len.toInt(nullptr, 16) - 3), QLatin1Char('0'));
+            if (pieces.last().size() + object.size() + 34 > 1000)
+                pieces.append(QString());
+            pieces.last() += object;
+        }
+        qsizetype shown = 0;
+        for (const QString &piece : pieces) {
+            const ClientView answer = clientView(ask(unit, "02", piece), m_catalogue);
+            QVERIFY2(answer.record.ResponseFlag == "00", qPrintable(typeHex + ": " + answer.rawCodes().join(' ')));
+            shown += resolvedItems(answer.record.ObjStr, typeHex, m_catalogue).size();
+        }
+        QCOMPARE(shown, named.size());
 
-        QString objects;
+        QStringList sets{QString()};
         int count = 0;
         for (const QString &code : unit.parameterCodes()) {
             const TParameterRecord *rec = m_catalogue.findParam(code);
@@ -227,13 +244,18 @@ void tst_simunit_engine::everyModelAcceptsItsOwnValues()
             QString hint;
             QVERIFY2(!Catalogue::AnalysisParameterHint(m_catalogue.lstParameterHint1, code, quint8(type), hint, shown),
                      qPrintable(QStringLiteral("type %1 %2 = %3: %4").arg(type).arg(code, shown, hint)));
-            objects += rec->Len + code.mid(2, 2) + code.left(2) + hexOf(unit.value(code));
+            const QString object = rec->Len + code.mid(2, 2) + code.left(2) + hexOf(unit.value(code));
+            if (sets.last().size() + object.size() + 34 > 1000)
+                sets.append(QString());
+            sets.last() += object;
             ++count;
         }
         QVERIFY(count > 0);
-        const ClientView v = clientView(ask(unit, "03", objects), m_catalogue);
-        QVERIFY2(v.record.ResponseFlag == "00",
-                 qPrintable(QStringLiteral("type %1: %2").arg(type).arg(v.rawCodes().join(' '))));
+        for (const QString &piece : sets) {
+            const ClientView v = clientView(ask(unit, "03", piece), m_catalogue);
+            QVERIFY2(v.record.ResponseFlag == "00",
+                     qPrintable(QStringLiteral("type %1: %2").arg(type).arg(v.rawCodes().join(' '))));
+        }
     }
 }
 
