@@ -6,9 +6,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryFile>
 
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -207,13 +207,6 @@ bool encodeText(MdbHandle *mdb, bool jet3, bool compressed, const QString &value
 #endif
 }
 
-std::filesystem::path fsPath(const QString &path)
-{
-    const QByteArray utf8 = path.toUtf8();
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t *>(utf8.constData()),
-                                               size_t(utf8.size())));
-}
-
 } // namespace
 
 struct AccessDatabase::Private
@@ -275,9 +268,11 @@ bool AccessDatabase::readTable(const QString &name, DbTable &out)
         QString why;
         if (!sidecar.load(&items, &why))
             qCWarning(lcLocalDb).noquote() << why << "- settings kept there are not applied";
-        if (!found && !items.isEmpty())
+        // Kept settings stand in for a table the file lacks, not for one it cannot read.
+        const bool absent = !found && !listsTable(m_d->mdb.get(), name);
+        if (absent && !items.isEmpty())
             out.columns = {QStringLiteral("SetItem"), QStringLiteral("SetValue")};
-        if (found || !items.isEmpty()) {
+        if (found || (absent && !items.isEmpty())) {
             NormalParamSidecar::overlay(out, items);
             return true;
         }
@@ -443,16 +438,23 @@ AccessDatabase::CellUpdate AccessDatabase::updateTextCell(const QString &tableNa
             return refuse(QStringLiteral("the edited copy did not read back as expected"));
     }
 
-    QFile::setPermissions(copy.fileName(), target.permissions());
+    // QSaveFile writes the checked bytes beside the file, syncs them and renames them
+    // over it in one step, keeping its permissions.
     m_d->mdb.reset();   // the old file must not be held open while it is replaced
-    std::error_code ec;
-    std::filesystem::rename(fsPath(copy.fileName()), fsPath(target.filePath()), ec);
-    if (ec) {
-        ensureOpen();
-        return refuse(QStringLiteral("the file cannot be replaced (%1)")
-                          .arg(QString::fromLocal8Bit(ec.message().c_str())));
+    QFile checked(copy.fileName());
+    QSaveFile replacement(target.filePath());
+    bool replaced = checked.open(QIODevice::ReadOnly) && replacement.open(QIODevice::WriteOnly);
+    while (replaced && !checked.atEnd()) {
+        const QByteArray chunk = checked.read(1 << 20);
+        replaced = !chunk.isEmpty() && replacement.write(chunk) == chunk.size();
     }
-    copy.setAutoRemove(false);
+    replaced = replaced && replacement.commit();
+    if (!replaced) {
+        const QString why = replacement.errorString();
+        replacement.cancelWriting();
+        ensureOpen();
+        return refuse(QStringLiteral("the file cannot be replaced (%1)").arg(why));
+    }
     if (!ensureOpen())
         qCWarning(lcLocalDb).noquote() << m_error;
     m_error.clear();

@@ -5,6 +5,7 @@
 
 #include "localdb/JetDataPage.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace localdbtest;
@@ -101,6 +102,7 @@ private slots:
     void refusalsLeaveThePage();
     void fillsThePageExactly();
     void deletedRowStaysDeleted();
+    void damagedPagesNeverBreakIt();
 
 private:
     // Every table of the file as mdb-export prints it.
@@ -332,6 +334,49 @@ void TestJetPage::deletedRowStaysDeleted()
     QVERIFY(mdbExport(path, QStringLiteral("users"), &after, &why));
     before.rows[0][2] = QStringLiteral("a new password");
     QCOMPARE(after.rows, before.rows);
+}
+
+// Damaged structure (header, offset table, row trailers) is refused or handled; it
+// never makes the page code read or write outside the page.
+void TestJetPage::damagedPagesNeverBreakIt()
+{
+    QRandomGenerator random(4242);
+    int accepted = 0;
+    for (const PageRef &ref : {Jet3Table1, AceTable1, Jet4Users}) {
+        const QByteArray clean = readPage(fixture(ref.file), ref);
+        QCOMPARE(clean.size(), ref.format().pageSize);
+        for (int round = 0; round < 700; ++round) {
+            QByteArray bytes = clean;
+            const int flips = 1 + int(random.bounded(4));
+            for (int i = 0; i < flips; ++i) {
+                // Mostly the bytes that carry structure: the start and the row trailers.
+                const int pos = random.bounded(2) ? int(random.bounded(24))
+                                                  : ref.format().pageSize - 1 - int(random.bounded(200));
+                bytes[pos] = char(random.bounded(256));
+            }
+            JetDataPage page(bytes, ref.format());
+            const JetDataPage::Cell c = cell(int(random.bounded(3)), int(random.bounded(5)),
+                                             int(random.bounded(12)), int(random.bounded(11)));
+            QByteArray value(int(random.bounded(300)), 'v');
+            QByteArray old;
+            bool isNull = false;
+            QString why;
+            const bool located = page.cellValue(c, &old, &isNull, &why);
+            if (page.replaceCell(c, value, &why)) {
+                ++accepted;
+                QVERIFY(located);
+                QCOMPARE(page.bytes().size(), bytes.size());
+                QByteArray now;
+                QVERIFY(page.cellValue(c, &now, &isNull, &why));
+                QCOMPARE(now, value);
+                QVERIFY(!isNull);
+            } else {
+                QCOMPARE(page.bytes(), bytes);
+                QVERIFY(!why.isEmpty());
+            }
+        }
+    }
+    QVERIFY(accepted > 0);   // the damage left some pages usable
 }
 
 QTEST_GUILESS_MAIN(TestJetPage)
