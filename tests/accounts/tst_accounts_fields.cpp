@@ -59,7 +59,7 @@ private slots:
         QTest::addColumn<bool>("purchased");
         refusalColumns();
 
-        // The spec'd order: each row breaks one box; the first failing check wins.
+        // Each row breaks one box of an otherwise good form.
         QTest::newRow("user empty") << "user" << "" << false << true << Field::UserName << Info << "Please enter username.";
         QTest::newRow("user star") << "user" << "al*ce" << false << true << Field::UserName << Info << "UserName cannot contain '*' char.";
         QTest::newRow("user field separator") << "user" << "al;@ce" << false << true << Field::UserName << Info << "UserName cannot contain ';@' or '%@%'.";
