@@ -1,0 +1,3 @@
+#include "SimServerLog.h"
+
+Q_LOGGING_CATEGORY(lcSimServer, "orvane.sim.server")
