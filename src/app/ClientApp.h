@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class TdmNet;
+class TfrmMain;
+class TfrmLogin;
+class TfrmFindPassword;
+class TfrmModifyPassword;
+class TfrmRegist;
+class AccountDeletion;
+
+// The program's start-up: creates the data module, the main window and the other
+// windows in their fixed order. Kept apart from main() so tests can start it.
+class ClientApp
+{
+public:
+    ClientApp();
+    ~ClientApp();
+
+    // databasePath: "LocalData.mdb" in the working folder in the product;
+    // iniFolder: the executable's folder. False with a message when the local
+    // database cannot be used; nothing else is created then.
+    bool start(const QString &databasePath, const QString &iniFolder, QString *error);
+
+    TdmNet *dataModule() const { return m_dmNet.get(); }
+    TfrmMain *mainWindow() const { return m_main.get(); }
+    TfrmLogin *loginWindow() const { return m_login.get(); }
+
+private:
+    std::unique_ptr<TdmNet> m_dmNet;
+    std::unique_ptr<TfrmMain> m_main;
+    std::unique_ptr<TfrmFindPassword> m_findPassword;
+    std::unique_ptr<TfrmLogin> m_login;
+    std::unique_ptr<TfrmModifyPassword> m_modifyPassword;
+    std::unique_ptr<TfrmRegist> m_regist;
+    std::unique_ptr<AccountDeletion> m_accountDeletion;
+};
