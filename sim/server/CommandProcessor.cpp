@@ -237,6 +237,9 @@ void CommandProcessor::deviceTraffic(ServerSession *s, const QString &payload)
     case UnitHub::RelayResult::Refused:
         refuse(s, QStringLiteral("an oversized device request for booster %1").arg(name));
         break;
+    case UnitHub::RelayResult::Busy:
+        refuse(s, QStringLiteral("a device request for booster %1: too many requests still waiting").arg(name));
+        break;
     }
 }
 
@@ -454,6 +457,12 @@ void CommandProcessor::history(ServerSession *s, const QString &payload, bool al
         QHash<quint16, QByteArray> last;
         bool first = true;
         for (const auto &r : readings) {
+            if (!m_hub.catalogue()) {
+                // Without a catalogue the states cannot be told apart: alarm reports only.
+                if (r.kind == ServerStore::AlarmReport)
+                    record(r.body, r);
+                continue;
+            }
             const auto bytes = HexToBytes(r.body);
             if (!bytes)
                 continue;

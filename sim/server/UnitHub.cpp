@@ -18,6 +18,12 @@ namespace {
 constexpr quint16 kIdCode = 0x0022;
 constexpr quint16 kEquipmentType = 0x0003;
 constexpr int kIdentifyAttempts = 3;
+// Report types (value of a report's leading object).
+constexpr int kAlarmReport = 1;
+constexpr int kLoginReport = 6;
+constexpr int kHeartbeatReport = 7;
+// Device requests of one session still waiting for their units.
+constexpr int kMaxRelaysPerSession = 64;
 
 QString typeText(quint8 type)
 {
@@ -198,12 +204,15 @@ void UnitHub::handleReport(UnitLink *link, const UnitFrame &frame, const QByteAr
         return;
     }
     const QList<UnitFrame::Object> objects = UnitFrame::objects(frame.ObjStr);
+    const int type = objects.isEmpty() || objects.first().value.isEmpty() ? 0 : quint8(objects.first().value.at(0));
+    // Login and heartbeat reports only say the unit is there: the server keeps them.
+    if (type == kLoginReport || type == kHeartbeatReport)
+        return;
     if (!objects.isEmpty()) {
-        const bool alarm = !objects.first().value.isEmpty() && quint8(objects.first().value.at(0)) == 1;
         const QByteArray rest = frame.ObjStr.mid(quint8(frame.ObjStr.at(0)));
         if (!rest.isEmpty())
             m_store.addReading(link->equipmentCode(), link->equipmentType(), QDateTime::currentDateTime(),
-                               BytesToHex(rest), alarm ? ServerStore::AlarmReport : ServerStore::OtherReport);
+                               BytesToHex(rest), type == kAlarmReport ? ServerStore::AlarmReport : ServerStore::OtherReport);
     }
     emit reportReceived(link->equipmentCode(), BytesToHex(wire), link->peerAddress(), link->peerPort());
 }
@@ -254,6 +263,11 @@ UnitHub::RelayResult UnitHub::relay(ServerSession *session, const QString &code,
         return RelayResult::Offline;
     if (objects.size() + kFrameOverhead > 1024 || (operation != 0x02 && operation != 0x03))
         return RelayResult::Refused;
+    const auto waiting = std::count_if(m_pending.cbegin(), m_pending.cend(), [session](const Pending &p) {
+        return p.kind == Pending::Relay && p.session == session;
+    });
+    if (waiting >= kMaxRelaysPerSession)
+        return RelayResult::Busy;
     Pending p;
     p.kind = Pending::Relay;
     p.session = session;

@@ -43,7 +43,7 @@ public:
     UnitLink *unit(const QString &code) const { return m_online.value(code); }
     QStringList onlineCodes() const { return m_online.keys(); }
 
-    enum class RelayResult { Sent, Offline, Refused };
+    enum class RelayResult { Sent, Offline, Refused, Busy };
     // Builds the device frame for a session's command 01 and sends it to the unit;
     // the reply goes back to the session as "code@ip&port^frame#name".
     RelayResult relay(ServerSession *session, const QString &code, quint8 operation, const QByteArray &objects,

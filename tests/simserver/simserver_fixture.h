@@ -42,7 +42,7 @@ public:
     std::optional<ServerCut> next(const QString &code, int timeoutMs = 5000)
     {
         std::optional<ServerCut> found;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             for (qsizetype i = 0; i < m_frames.size(); ++i) {
                 if (m_frames.at(i).code.compare(code, Qt::CaseInsensitive) == 0) {
                     found = m_frames.takeAt(i);

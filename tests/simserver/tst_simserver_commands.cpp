@@ -25,7 +25,7 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("reply");
-        for (const QString code : {QStringLiteral("09"), QStringLiteral("16")}) {
+        for (const QString &code : {QStringLiteral("09"), QStringLiteral("16")}) {
             const QByteArray c = code.toLatin1();
             QTest::newRow(c + " ordinary") << code << "alice" << "alice1234" << "00";
             QTest::newRow(c + " super") << code << "super" << "super1234" << "10";

@@ -95,7 +95,7 @@ public:
     std::optional<UnitFrame> waitFor(const std::function<bool(const UnitFrame &)> &pred)
     {
         std::optional<UnitFrame> found;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             for (const QByteArray &w : std::as_const(received)) {
                 const auto f = UnitFrame::parseWire(w);
                 if (f && pred(*f)) {
@@ -259,10 +259,12 @@ private slots:
         QCOMPARE(r.record.ObjStr, QStringLiteral("04030085"));
         QVERIFY(r.crcOk);
 
-        // An alarm report: acknowledged to the unit, passed on to the owner as sent,
-        // and kept for the alert history.
-        unit.sendReport(0x8001, QByteArray::fromHex("0441010104540301"));
+        // A heartbeat is acknowledged and kept by the server. An alarm report is
+        // acknowledged, passed on to the owner as sent, and kept for the alert history.
+        unit.sendReport(0x8001, QByteArray::fromHex("04410107"));
+        unit.sendReport(0x8002, QByteArray::fromHex("0441010104540301"));
         QVERIFY(unit.waitFor([](const UnitFrame &f) { return f.OperateFlag == 0x01 && f.SerialId == 0x8001; }));
+        QVERIFY(unit.waitFor([](const UnitFrame &f) { return f.OperateFlag == 0x01 && f.SerialId == 0x8002; }));
         const Relayed report = splitRelay(bob.payload(QStringLiteral("01")));
         QCOMPARE(report.frame, BytesToHex(unit.lastReport));
         QCOMPARE(report.record.OperateFlag, QStringLiteral("01"));
@@ -278,6 +280,14 @@ private slots:
         bob.send(ServerFrames::deviceRequest(QStringLiteral("ORV2000099"), QStringLiteral("02"), QStringLiteral("04030000"),
                                              QStringLiteral("Field Unit")));
         QCOMPARE(bob.payload(QStringLiteral("21")), QStringLiteral("Booster Field Unit did not answer."));
+        // Requests pile up only so far per session.
+        for (int i = 0; i < 65; ++i)
+            bob.send(ServerFrames::deviceRequest(QStringLiteral("ORV2000099"), QStringLiteral("02"), QStringLiteral("04030000"),
+                                                 QStringLiteral("Field Unit")));
+        QCOMPARE(bob.payload(QStringLiteral("21")),
+                 QStringLiteral("Refused: a device request for booster Field Unit: too many requests still waiting"));
+        for (int i = 0; i < 64; ++i)
+            QCOMPARE(bob.payload(QStringLiteral("21")), QStringLiteral("Booster Field Unit did not answer."));
 
         // Gone: off line for the owner.
         unit.disconnect();

@@ -21,7 +21,7 @@ quint16 startServer(QProcess &p, const QStringList &args)
         return 0;
     static const QRegularExpression re(QStringLiteral("listening on port (\\d+)"));
     QByteArray out;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         out += p.readAllStandardOutput();
         return re.match(QString::fromLatin1(out)).hasMatch() || p.state() == QProcess::NotRunning;
     }, 10000);
