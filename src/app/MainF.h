@@ -24,6 +24,7 @@ class QTreeView;
 class QWidget;
 class ServerLink;
 class ServerConnection;
+class PanelHost;
 struct TCommPackInfo;
 
 // The main window: a hub that hosts the tree, the parameter panels, the message
@@ -48,6 +49,9 @@ public:
     void setLoginGate(LoginGate *gate) { m_login = gate; }
     // Called on the first show to fill lstTypeForm and host the model panels.
     void setPanelLoader(std::function<void()> loader) { m_loadTypeForm = std::move(loader); }
+    // The model panels hosted in pnParam1 (nullptr until set at start-up).
+    PanelHost *panelHost() const { return m_panelHost; }
+    void setPanelHost(PanelHost *host) { m_panelHost = host; }
     // Called in remote mode after login to request the equipment tree.
     void setTreeRequester(std::function<void()> requester) { m_requestTree = std::move(requester); }
 
@@ -139,6 +143,7 @@ private:
     QHash<QString, QAction *> m_items;
     ServerLink *m_serverLink = nullptr;
     ServerConnection *m_connection = nullptr;
+    PanelHost *m_panelHost = nullptr;
     std::unique_ptr<IniFile> m_ini;
     LoginGate *m_login = nullptr;
     std::function<void()> m_loadTypeForm;
