@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "protocol/catalogue.h"
+#include "protocol/equipmentlists.h"
 
 #include <memory>
 
@@ -26,37 +27,15 @@ struct TUserRegisterField
     QString PurchaseText;
 };
 
-// A row of the user's (or all users') equipment list.
-struct TUserEquipmentField
-{
-    QString UserName;
-    QString FolderClassify;
-    QString EquipmentCode;
-    QString EquipmentName;
-    QString InstallAddress;
-    QString AddTime;
-    QString EquipmentType;
-};
+// TUserEquipmentField and TEquipmentRegisterField (the rows of the equipment
+// lists) live with their parsers.
 
-// A row of all users' registration list (super user).
-struct TEquipmentRegisterField
-{
-    QString UserName;
-    QString Password;
-    QString Email;
-    QString Phone;
-    QString State;
-    QString RegisterTime;
-    QString Extra;
-};
-
-// Pieces of a split command still to be sent to one booster.
+// Pieces of a split command still to be sent to one booster (server mode).
 struct TSendDataInfo
 {
-    QString EquipmentCode;
-    QString EquipmentName;
-    QString OperateFlag;
-    QStringList Pieces;
+    qint32 AllRecord = 0;   // pieces of the booster's last command
+    qint32 RecRecord = 0;   // replies received since that command was sent
+    QStringList lstValue;   // complete server frames of the pieces still to send, in order
 };
 
 // Process-wide state of the client. Field names are the ones the rest of the
