@@ -66,9 +66,9 @@ QHash<QString, qsizetype> firstByCode(const QList<Item> &items)
 {
     QHash<QString, qsizetype> first;
     first.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i)
-        if (!first.contains(items.at(i).code))
-            first.insert(items.at(i).code, i);
+    // Back to front: the first item of a code is inserted last and stays.
+    for (qsizetype i = items.size() - 1; i >= 0; --i)
+        first.insert(items.at(i).code, i);
     return first;
 }
 
@@ -78,14 +78,9 @@ int applyToOnlineList(QStringList &lstAlertImage, const QList<Item> &items,
     // The first entry of each code, as a front-to-back scan would find it.
     QHash<QStringView, qsizetype> first;
     first.reserve(lstAlertImage.size() + items.size());
-    bool duplicates = false;
-    for (qsizetype i = 0; i < lstAlertImage.size(); ++i) {
-        const QStringView code = entryCode(lstAlertImage.at(i));
-        if (first.contains(code))
-            duplicates = true;
-        else
-            first.insert(code, i);
-    }
+    for (qsizetype i = lstAlertImage.size() - 1; i >= 0; --i)
+        first.insert(entryCode(lstAlertImage.at(i)), i);
+    const bool duplicates = first.size() < lstAlertImage.size();
     // Appended entries go to a side list so the views into lstAlertImage stay valid.
     QStringList appended;
     std::vector<bool> removed(size_t(lstAlertImage.size()), false);

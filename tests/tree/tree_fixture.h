@@ -224,6 +224,13 @@ struct TreeWindow
             out << QStringLiteral("%1[%2]").arg(model()->text(id)).arg(model()->image(id));
         return out;
     }
+    QStringList names(int parent = EquipmentTreeModel::None) const
+    {
+        QStringList out;
+        for (int id : model()->childrenOf(parent))
+            out << model()->text(id);
+        return out;
+    }
     // The visible items of the tree's pop-up menu after it decided.
     QStringList popupItems() const
     {

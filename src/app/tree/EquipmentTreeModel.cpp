@@ -268,9 +268,9 @@ int EquipmentTreeModel::applyLineState(const QList<linestate::Item> &items)
         return 0;
     QHash<QStringView, const linestate::Item *> first;
     first.reserve(items.size());
-    for (const linestate::Item &item : items)
-        if (!first.contains(QStringView(item.code)))
-            first.insert(QStringView(item.code), &item);
+    // Back to front: the first item of a code is inserted last and stays.
+    for (qsizetype i = items.size() - 1; i >= 0; --i)
+        first.insert(QStringView(items.at(i).code), &items.at(i));
 
     QList<NodeId> changed;
     bool dataChangedAny = false;
