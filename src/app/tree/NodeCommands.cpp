@@ -124,8 +124,10 @@ void NodeCommands::miIntoFolderClick()
     const NodeId moved = model->addNode(folder, model->text(node), model->nodeData(node), model->image(node),
                                         model->selectedImage(node));
     m_tree->send(frame);
-    model->deleteNode(node);
+    // Selected before the old node goes, so the selection never passes through a
+    // neighbour (which would show, and maybe query, another booster).
     m_tree->selectNode(moved);
+    model->deleteNode(node);
 }
 
 void NodeCommands::miOutofFolderClick()
@@ -144,8 +146,8 @@ void NodeCommands::miOutofFolderClick()
     const NodeId moved = model->addNode(model->parentOf(folder), model->text(node), model->nodeData(node),
                                         model->image(node), model->selectedImage(node));
     m_tree->send(frame);
-    model->deleteNode(node);
     m_tree->selectNode(moved);
+    model->deleteNode(node);
 }
 
 void NodeCommands::miMoveUpClick(int tag)

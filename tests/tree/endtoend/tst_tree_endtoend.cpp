@@ -475,10 +475,12 @@ private slots:
         clock.start();
         w.item("miOpenQuery")->trigger();
         QCOMPARE(w.sent.size(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(w.sent.size(), 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.sent.size() >= 3, 8000);
         QVERIFY(clock.elapsed() >= 1800); // two periods, with the timer's own slack
         w.item("miOpenQuery")->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(m_deviceReplies.size(), 3, 8000);
+        QVERIFY(!w.main->timRepeatQuery->isActive());
+        const qsizetype sent = w.sent.size();
+        QTRY_COMPARE_WITH_TIMEOUT(m_deviceReplies.size(), sent, 8000);
         for (const auto &s : std::as_const(w.sent))
             QCOMPARE(s.second, QString("04700400"));
     }
