@@ -1,5 +1,6 @@
 #include "tree_fixture.h"
 
+#include "app/tree/TreeIcons.h"
 #include "serverlink/ServerLink.h"
 
 #include <QAction>
@@ -519,6 +520,34 @@ private slots:
         w.item("miDelFolder")->trigger();
         QCOMPARE(m_boxes->lastText(), QString("Delete folder failed."));
         QVERIFY(w.node("Office") != EquipmentTreeModel::None);
+    }
+
+    void pictures()
+    {
+        QList<QImage> images;
+        for (int i = 0; i < TreeIcons::Count; ++i) {
+            const QPixmap pm = TreeIcons::picture(i);
+            QCOMPARE(pm.size(), QSize(16, 16));
+            images << pm.toImage();
+        }
+        // Every state looks different from the others.
+        for (int i = 0; i < images.size(); ++i)
+            for (int j = i + 1; j < images.size(); ++j)
+                QVERIFY2(images.at(i) != images.at(j), qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+        QVERIFY(TreeIcons::picture(9).isNull());
+
+        // A look at the tree with off-line and on-line boosters, when asked for.
+        const QString folder = qEnvironmentVariable("ORVANE_TREE_SHOTS");
+        if (folder.isEmpty())
+            return;
+        loadAlice();
+        aliceOnline();
+        w.main->resize(700, 420);
+        w.main->show();
+        w.main->TreeView->expandAll();
+        w.tree->selectNode(w.node("Warehouse/Dock"));
+        QVERIFY(QTest::qWaitForWindowExposed(w.main.get()));
+        QVERIFY(w.main->TreeView->grab().save(folder + "/tree.png"));
     }
 
     void createFolderReplies()
