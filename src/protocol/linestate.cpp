@@ -47,6 +47,7 @@ Report parse(const QString &payload)
     QStringView rest = hash < 0 ? QStringView() : QStringView(payload).first(hash);
     const QStringView limit = hash < 0 ? QStringView(payload) : QStringView(payload).sliced(hash + 1);
 
+    r.items.reserve(rest.count(u','));
     for (qsizetype comma = rest.indexOf(u','); comma >= 0; comma = rest.indexOf(u',')) {
         Item item;
         if (parseItem(rest.first(comma), item))
