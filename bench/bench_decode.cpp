@@ -135,6 +135,20 @@ void BM_ResolveCommPack(benchmark::State &state)
 }
 BENCHMARK(BM_ResolveCommPack);
 
+// The first reply for a model after a load: the model's names, types and scales are
+// worked out once (a copied catalogue starts without them).
+void BM_FirstReplyAfterLoad(benchmark::State &state)
+{
+    const Fixture &f = fixture();
+    const QString objects = ResolveOnePackRecord(ReceiveTransFormat(f.escaped), &f.catalogue).ObjStr;
+    for (auto _ : state) {
+        const Catalogue loaded = f.catalogue;
+        benchmark::DoNotOptimize(ResolveCommPack(objects, QStringLiteral("07"), loaded));
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FirstReplyAfterLoad);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,10 +1,13 @@
 #include "protocol/catalogue.h"
 
 #include "protocol/conversionerror.h"
+#include "protocol/hexdigits.h"
 #include "protocol/localdatabase.h"
 #include "protocol/valueconv.h"
 
 #include <QLoggingCategory>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcCatalogue, "orvane.protocol.catalogue")
 
@@ -33,6 +36,60 @@ bool splitEntry(const QString &entry, int &number, QStringView &label)
     label = QStringView(entry).mid(hash + 1);
     return true;
 }
+
+// The catalogue's data type, hex digits with blanks around allowed; -1 when not hex.
+int dataType(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    if (t.isEmpty() || t.size() > 7)
+        return -1;
+    int v = 0;
+    for (QChar c : t) {
+        const int d = hexdigits::value(c.unicode());
+        if (d < 0)
+            return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+// Index of "0" + three upper-case hex digits, -1 for any other text.
+int canonicalCodeIndex(QStringView code)
+{
+    if (code.size() != 4 || code.at(0) != QLatin1Char('0'))
+        return -1;
+    int v = 0;
+    for (qsizetype i = 1; i < 4; ++i) {
+        const char16_t c = code.at(i).unicode();
+        int d;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
+        else
+            return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+// The text of a canonical code index from static storage: items copy it without
+// touching a reference count, and it outlives every catalogue.
+QString canonicalCodeText(int index)
+{
+    static constexpr auto texts = [] {
+        std::array<std::array<char16_t, 5>, 0x1000> t{};
+        constexpr char digits[] = "0123456789ABCDEF";
+        for (int i = 0; i < 0x1000; ++i)
+            t[size_t(i)] = {u'0', char16_t(digits[i >> 8]), char16_t(digits[(i >> 4) & 0xF]),
+                            char16_t(digits[i & 0xF]), u'\0'};
+        return t;
+    }();
+    return QString::fromRawData(reinterpret_cast<const QChar *>(texts[size_t(index)].data()), 4);
+}
+
+// At most this many models keep a snapshot; a client shows a handful.
+constexpr size_t kMaxModelTables = 16;
 
 QString lookup(const QHash<QString, QString> &map, const QString &key, const QString &fallback)
 {
@@ -108,8 +165,84 @@ bool Catalogue::expandCodeRanges(QString &codes)
     return true;
 }
 
+const TModelParam *TModelParams::find(QStringView code) const
+{
+    const int index = canonicalCodeIndex(code);
+    qint32 at = -1;
+    if (index >= 0) {
+        at = m_byCode[size_t(index)];
+    } else if (!m_otherCodes.isEmpty()) {
+        const auto it = m_otherCodes.constFind(QString::fromRawData(code.data(), code.size()));
+        if (it != m_otherCodes.constEnd())
+            at = it.value();
+    }
+    return at < 0 ? nullptr : &m_params[size_t(at)];
+}
+
+Catalogue::ModelParamsCache &Catalogue::ModelParamsCache::operator=(const ModelParamsCache &)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_tables.clear();
+    return *this;
+}
+
+std::shared_ptr<const TModelParams> Catalogue::modelParams(const QString &EquipmentType) const
+{
+    const QMutexLocker lock(&m_modelParams.m_mutex);
+    auto &tables = m_modelParams.m_tables;
+    for (auto it = tables.begin(); it != tables.end(); ++it) {
+        if ((*it)->m_model != EquipmentType)
+            continue;
+        if ((*it)->m_source.isSharedWith(lstParamProperty) && (*it)->m_scales.isSharedWith(lstProportionalNameParam))
+            return *it;
+        tables.erase(it);
+        break;
+    }
+
+    auto table = std::make_shared<TModelParams>();
+    table->m_model = EquipmentType;
+    table->m_source = lstParamProperty;
+    table->m_scales = lstProportionalNameParam;
+    table->m_byCode.fill(-1);
+    for (auto it = table->m_source.constBegin(); it != table->m_source.constEnd(); ++it) {
+        QString name = ParamNameForType(it.value().ParamName, EquipmentType);
+        if (name.isEmpty())
+            continue;
+        const int index = canonicalCodeIndex(it.key());
+        TModelParam param;
+        param.ParamCode = index >= 0 ? canonicalCodeText(index) : it.key();
+        param.Name = std::move(name);
+        param.DataType = dataType(it.value().ParamType);
+        param.Scale = ScaleOf(it.value().ParamUnit, *this);
+        const auto at = qint32(table->m_params.size());
+        table->m_params.push_back(std::move(param));
+        if (index >= 0)
+            table->m_byCode[size_t(index)] = at;
+        else
+            table->m_otherCodes.insert(it.key(), at);
+    }
+    qCDebug(lcCatalogue) << "model" << EquipmentType << "names" << table->m_params.size() << "parameters";
+
+    // Stale snapshots of other models go too: they hold the old tables alive.
+    tables.erase(std::remove_if(tables.begin(), tables.end(),
+                                [this](const std::shared_ptr<const TModelParams> &t) {
+                                    return !t->m_source.isSharedWith(lstParamProperty)
+                                        || !t->m_scales.isSharedWith(lstProportionalNameParam);
+                                }),
+                 tables.end());
+    if (tables.size() >= kMaxModelTables)
+        tables.erase(tables.begin());
+    tables.push_back(table);
+    return table;
+}
+
 void Catalogue::LoadLocalParameterList(LocalDatabase &db)
 {
+    {
+        const QMutexLocker lock(&m_modelParams.m_mutex);
+        m_modelParams.m_tables.clear();
+    }
+
     // Everything goes first, so that a failed reload never mixes old and new tables.
     lstParamProperty.clear();
     lstMapCommFlag.clear();

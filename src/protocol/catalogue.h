@@ -1,11 +1,17 @@
 #pragma once
 
+#include "protocol/valueconv.h"
+
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 class LocalDatabase;
@@ -50,6 +56,39 @@ private:
     QString m_reason;
 };
 
+// One parameter code as one model shows it, worked out once for the decoder.
+struct TModelParam
+{
+    QString ParamCode;  // the catalogue key
+    QString Name;       // Catalogue::ParamNameForType for the model; never empty
+    int DataType = -1;  // ParamType read as hex (blanks around allowed); -1 when it is not
+    ValueScale Scale;   // from ParamUnit
+};
+
+// The parameters one model names, by code: an immutable snapshot of the catalogue,
+// taken by Catalogue::modelParams.
+class TModelParams
+{
+public:
+    // The entry of a code exactly as written (case matters, as for the catalogue's
+    // keys); nullptr when the code is unknown or has no name for the model.
+    const TModelParam *find(QStringView code) const;
+
+    const QString &model() const { return m_model; }
+    qsizetype size() const { return qsizetype(m_params.size()); }
+
+private:
+    friend class Catalogue;
+
+    QString m_model;
+    std::vector<TModelParam> m_params;
+    std::array<qint32, 0x1000> m_byCode; // "0" + three upper-case hex digits -> index, -1
+    QHash<QString, qint32> m_otherCodes; // every other key
+    // The tables this snapshot was built from; sharing them proves it is current.
+    QHash<QString, TParameterRecord> m_source;
+    QHash<QString, QString> m_scales;
+};
+
 // The parameter catalogue read from the local database: what every parameter code is,
 // how it is encoded and named per model, plus the display names of commands, response
 // flags, device errors, units, scales, models and enumerated values. Read-only between
@@ -82,6 +121,12 @@ public:
     // The catalogue record of a parameter code, or nullptr.
     const TParameterRecord *findParam(const QString &ParamCode) const;
 
+    // Every parameter the model names, with its name, data type and scale worked out.
+    // Built on first use per model and kept until lstParamProperty or
+    // lstProportionalNameParam change (any change, including a load); safe to call
+    // from several threads while the catalogue itself is left alone.
+    std::shared_ptr<const TModelParams> modelParams(const QString &EquipmentType) const;
+
     // True when NumValue breaks the conditions of the first hint of lstParameterHint
     // that covers ParameterCode on this model; ContentStr then holds its HintContent.
     // Throws ConversionError when a numeric condition meets a value or bound that is
@@ -113,4 +158,19 @@ public:
     QHash<QString, QString> lstTypeParameterString; // type -> ListStr;000...
     TParameterHintList lstParameterHint1;
     TParameterHintList lstParameterHint2;
+
+private:
+    // Copies start empty: a snapshot is rebuilt on demand and the lock is per object.
+    class ModelParamsCache
+    {
+    public:
+        ModelParamsCache() = default;
+        ModelParamsCache(const ModelParamsCache &) {}
+        ModelParamsCache &operator=(const ModelParamsCache &);
+
+        QMutex m_mutex;
+        std::vector<std::shared_ptr<const TModelParams>> m_tables; // most recent last
+    };
+
+    mutable ModelParamsCache m_modelParams;
 };

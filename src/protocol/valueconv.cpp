@@ -3,6 +3,7 @@
 #include "protocol/catalogue.h"
 #include "protocol/conversionerror.h"
 #include "protocol/hex.h"
+#include "protocol/hexdigits.h"
 
 #include <QStringList>
 
@@ -27,7 +28,7 @@ int pairValue(QStringView pair)
         notHex(pair);
     int v = 0;
     for (QChar c : pair) {
-        const int d = HexDigitValue(c);
+        const int d = hexdigits::value(c.unicode());
         if (d < 0)
             notHex(pair);
         v = v * 16 + d;
@@ -75,7 +76,7 @@ quint32 hexNumber(QStringView s)
         notHex(s);
     quint64 v = 0;
     for (QChar c : s) {
-        const int d = HexDigitValue(c);
+        const int d = hexdigits::value(c.unicode());
         if (d < 0)
             notHex(s);
         v = v * 16 + quint64(d);
@@ -88,6 +89,21 @@ quint32 hexNumber(QStringView s)
 // The little-endian number held by wire bytes: the pairs turned around, read as hex.
 quint32 wireNumber(QStringView value)
 {
+    // The usual value: whole pairs of hex digits, at most four bytes.
+    const qsizetype size = value.size();
+    if (size > 0 && size <= 8 && size % 2 == 0) {
+        quint32 n = 0;
+        qsizetype i = size - 2;
+        for (; i >= 0; i -= 2) {
+            const int high = hexdigits::value(value[i].unicode());
+            const int low = hexdigits::value(value[i + 1].unicode());
+            if ((high | low) < 0)
+                break;
+            n = (n << 8) | quint32(high << 4 | low);
+        }
+        if (i < 0)
+            return n;
+    }
     const QStringView v = trimControl(value);
     for (QChar c : v)
         if (c.unicode() <= ' ')
@@ -99,7 +115,7 @@ quint32 wireNumber(QStringView value)
     for (qsizetype start = ((v.size() - 1) / 2) * 2; start >= 0; start -= 2) {
         const qsizetype end = qMin(start + 2, v.size());
         for (qsizetype i = start; i < end; ++i) {
-            const int d = HexDigitValue(v.at(i));
+            const int d = hexdigits::value(v.at(i).unicode());
             if (d < 0)
                 notHex(value);
             n = n * 16 + quint64(d);
@@ -176,7 +192,7 @@ void dropNegativeZero(std::string &s)
 }
 
 // x with exactly d decimals ("0." and d zeros as a format).
-QString formatFixed(double x, int d)
+std::string formatFixedText(double x, int d)
 {
     std::string s = shortestFixed(x);
     roundDecimal(s, d);
@@ -191,7 +207,7 @@ QString formatFixed(double x, int d)
             s.append(size_t(d) - have, '0');
     }
     dropNegativeZero(s);
-    return QString::fromLatin1(s.data(), qsizetype(s.size()));
+    return s;
 }
 
 bool isScaled(const QString &Proportional)
@@ -398,35 +414,164 @@ QString DataTypeName(int DataType)
     }
 }
 
-QString FromAscToNormal(const QString &Code, const QString &ParamSetValue, int DataType, quint8 &AlertLevel,
-                        const QString &Proportional, const Catalogue &catalogue)
+ValueScale ScaleOf(const QString &Proportional, const Catalogue &catalogue)
+{
+    ValueScale scale;
+    QString divisorText;
+    try {
+        if (!isScaled(Proportional))
+            return scale;
+        scale.scaled = true;
+        scale.divisor = divisorOf(Proportional, catalogue, &divisorText);
+    } catch (const ConversionError &e) {
+        scale.scaled = true;
+        scale.divisorError = e.message();
+        return scale;
+    }
+    try {
+        scale.decimals = GetDecimalPlaces(divisorText);
+    } catch (const ConversionError &e) {
+        scale.decimalsError = e.message();
+    }
+    double power = 1;
+    for (int k = 0; k <= 15; ++k, power *= 10) {
+        if (scale.divisor == power) {
+            scale.tenPower = qint8(k);
+            break;
+        }
+    }
+    return scale;
+}
+
+QString DecimalText(qint64 n)
+{
+    constexpr int kLow = -128, kHigh = 255;
+    struct Table
+    {
+        char16_t chars[kHigh - kLow + 1][5]; // "-128" and a terminating zero
+        quint8 sizes[kHigh - kLow + 1];
+    };
+    static constexpr Table table = [] {
+        Table t{};
+        for (int i = 0; i <= kHigh - kLow; ++i) {
+            const int v = i + kLow;
+            int m = v < 0 ? -v : v;
+            char16_t reversed[4] = {};
+            int k = 0;
+            do {
+                reversed[k++] = char16_t(u'0' + m % 10);
+                m /= 10;
+            } while (m > 0);
+            int size = 0;
+            if (v < 0)
+                t.chars[i][size++] = u'-';
+            while (k > 0)
+                t.chars[i][size++] = reversed[--k];
+            t.chars[i][size] = u'\0';
+            t.sizes[i] = quint8(size);
+        }
+        return t;
+    }();
+    if (n >= kLow && n <= kHigh) {
+        const auto i = size_t(n - kLow);
+        return QString::fromRawData(reinterpret_cast<const QChar *>(table.chars[i]), table.sizes[i]);
+    }
+    char buf[24];
+    const char *end = std::to_chars(buf, buf + sizeof buf, n).ptr;
+    return QString::fromLatin1(buf, end - buf);
+}
+
+namespace {
+
+// Writes ASCII text to the value's own characters, or to its text when too long.
+void putAscii(DecodedValue &out, const char *text, size_t n)
+{
+    if (n <= std::size(out.chars)) {
+        for (size_t i = 0; i < n; ++i)
+            out.chars[i] = char16_t(uchar(text[i]));
+        out.size = qsizetype(n);
+    } else {
+        out.text = QString::fromLatin1(text, qsizetype(n));
+        out.size = -1;
+    }
+}
+
+// n / 10^k with exactly d >= k decimals. The quotient's shortest text is the exact
+// decimal whenever n has at most 15 digits, so this matches formatFixedText digit for
+// digit.
+void putTenth(DecodedValue &out, qint64 n, int k, int d)
+{
+    char digits[24];
+    const quint64 magnitude = n < 0 ? quint64(0) - quint64(n) : quint64(n);
+    const int count = int(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+    char buf[320];
+    char *o = buf;
+    if (n < 0)
+        *o++ = '-';
+    const int whole = count - k;
+    if (whole <= 0) {
+        *o++ = '0';
+    } else {
+        std::memcpy(o, digits, size_t(whole));
+        o += whole;
+    }
+    if (d > 0) {
+        *o++ = '.';
+        for (int i = whole; i < 0; ++i)
+            *o++ = '0';
+        const int from = qMax(0, whole);
+        std::memcpy(o, digits + from, size_t(count - from));
+        o += count - from;
+        for (int i = k; i < d; ++i)
+            *o++ = '0';
+    }
+    putAscii(out, buf, size_t(o - buf));
+}
+
+void putText(DecodedValue &out, QString text)
+{
+    out.text = std::move(text);
+    out.size = -1;
+}
+
+// Appends to the value's own characters (at most 64 in total).
+void putChars(DecodedValue &out, QStringView part)
+{
+    for (QChar c : part)
+        out.chars[out.size++] = c.unicode();
+}
+
+} // namespace
+
+void DecodeValue(const QString &Code, const QString &ParamSetValue, int DataType, quint8 &AlertLevel,
+                 const ValueScale &scale, const Catalogue &catalogue, DecodedValue &out)
 {
     AlertLevel = 0;
+    out.size = -1;
     const QString &v = ParamSetValue;
-    const bool zero = v == QLatin1String("00");
-    QString text;
+    const bool zero = v.size() == 2 && v.at(0) == QLatin1Char('0') && v.at(1) == QLatin1Char('0');
     std::optional<qint64> number;
     switch (DataType) {
-    case 0x01: text = zero ? QStringLiteral("OFF") : QStringLiteral("ON"); AlertLevel = zero ? 1 : 0; break;
-    case 0x02: text = zero ? QStringLiteral("Disable") : QStringLiteral("Enable"); AlertLevel = zero ? 1 : 0; break;
-    case 0x03: text = zero ? QStringLiteral("  Normal") : QStringLiteral("  Alert"); AlertLevel = zero ? 0 : 1; break;
-    case 0x04: text = zero ? QStringLiteral("Normal") : QStringLiteral("Bypass"); AlertLevel = zero ? 0 : 1; break;
-    case 0x05: text = zero ? QStringLiteral("Normal") : QStringLiteral("Abnormal"); AlertLevel = zero ? 0 : 1; break;
-    case 0x06: text = zero ? QStringLiteral("Normal") : QStringLiteral("Saturation"); AlertLevel = zero ? 0 : 1; break;
-    case 0x07: text = zero ? QStringLiteral("Locking") : QStringLiteral("Losinglock"); AlertLevel = zero ? 0 : 1; break;
-    case 0x08: text = zero ? QStringLiteral("Success") : QStringLiteral("Failure"); AlertLevel = zero ? 0 : 1; break;
+    case 0x01: putText(out, zero ? QStringLiteral("OFF") : QStringLiteral("ON")); AlertLevel = zero ? 1 : 0; break;
+    case 0x02: putText(out, zero ? QStringLiteral("Disable") : QStringLiteral("Enable")); AlertLevel = zero ? 1 : 0; break;
+    case 0x03: putText(out, zero ? QStringLiteral("  Normal") : QStringLiteral("  Alert")); AlertLevel = zero ? 0 : 1; break;
+    case 0x04: putText(out, zero ? QStringLiteral("Normal") : QStringLiteral("Bypass")); AlertLevel = zero ? 0 : 1; break;
+    case 0x05: putText(out, zero ? QStringLiteral("Normal") : QStringLiteral("Abnormal")); AlertLevel = zero ? 0 : 1; break;
+    case 0x06: putText(out, zero ? QStringLiteral("Normal") : QStringLiteral("Saturation")); AlertLevel = zero ? 0 : 1; break;
+    case 0x07: putText(out, zero ? QStringLiteral("Locking") : QStringLiteral("Losinglock")); AlertLevel = zero ? 0 : 1; break;
+    case 0x08: putText(out, zero ? QStringLiteral("Success") : QStringLiteral("Failure")); AlertLevel = zero ? 0 : 1; break;
     case 0x09:
         if (zero) {
-            text = QStringLiteral("Active");
+            putText(out, QStringLiteral("Active"));
         } else if (v == QLatin1String("01")) {
-            text = QStringLiteral("Sleep");
+            putText(out, QStringLiteral("Sleep"));
             AlertLevel = 2;
         } else {
-            text = QStringLiteral("OFF");
+            putText(out, QStringLiteral("OFF"));
             AlertLevel = 1;
         }
         break;
-    case 0x10: text = HexDelLeft0(turnAround(v)); break;
+    case 0x10: putText(out, HexDelLeft0(turnAround(v))); break;
     // Integers stay numbers until the end: scaling needs no text round trip.
     case 0x11: number = qint8(quint8(wireNumber(v))); break;
     case 0x12: number = quint8(wireNumber(v)); break;
@@ -436,64 +581,104 @@ QString FromAscToNormal(const QString &Code, const QString &ParamSetValue, int D
     case 0x41: case 0x42: number = qint32(wireNumber(v)); break;
     case 0x21: {
         // Zero padding and blanks go; at most 51 characters are read.
-        QString chars;
-        chars.reserve(qMin<qsizetype>(51, (v.size() + 1) / 2));
-        QStringView rest(v);
-        for (int i = 0; i < 51 && !rest.isEmpty(); ++i) {
-            chars += QChar(pairValue(rest.left(2)));
-            rest = rest.mid(2);
+        char16_t chars[51];
+        qsizetype count = 0;
+        const QStringView all(v);
+        for (qsizetype i = 0; count < 51 && i < all.size(); i += 2) {
+            const int high = hexdigits::value(all[i].unicode());
+            const int low = i + 1 < all.size() ? hexdigits::value(all[i + 1].unicode()) : -1;
+            chars[count++] = char16_t((high | low) >= 0 ? high << 4 | low : pairValue(all.mid(i, 2)));
         }
-        text = trimControl(chars).toString();
+        out.size = 0;
+        putChars(out, trimControl(QStringView(chars, count)));
         break;
     }
-    case 0x22:
-        text = v.mid(0, 4) + QLatin1Char('-') + v.mid(4, 2) + QLatin1Char('-') + v.mid(6, 2) + QLatin1Char(' ')
-            + v.mid(8, 2) + QLatin1Char(':') + v.mid(10, 2) + QLatin1Char(':') + v.mid(12, 2);
+    case 0x22: {
+        const QStringView t(v);
+        out.size = 0;
+        putChars(out, t.mid(0, 4));
+        out.chars[out.size++] = u'-';
+        putChars(out, t.mid(4, 2));
+        out.chars[out.size++] = u'-';
+        putChars(out, t.mid(6, 2));
+        out.chars[out.size++] = u' ';
+        putChars(out, t.mid(8, 2));
+        out.chars[out.size++] = u':';
+        putChars(out, t.mid(10, 2));
+        out.chars[out.size++] = u':';
+        putChars(out, t.mid(12, 2));
         break;
+    }
     case 0x23: {
         if (v.size() < 8)
             throw ConversionError(QStringLiteral("'%1' is not an IP address value").arg(v));
         char buf[16];
-        char *out = buf;
+        char *o = buf;
         for (int i = 0; i < 4; ++i) {
             if (i > 0)
-                *out++ = '.';
-            out = std::to_chars(out, buf + sizeof buf, pairValue(QStringView(v).mid(2 * i, 2))).ptr;
+                *o++ = '.';
+            o = std::to_chars(o, buf + sizeof buf, pairValue(QStringView(v).mid(2 * i, 2))).ptr;
         }
-        text = QString::fromLatin1(buf, out - buf);
+        putAscii(out, buf, size_t(o - buf));
         break;
     }
     case 0x24: {
         QStringList parts;
         for (qsizetype i = 0; i < v.size() && parts.size() < 6; i += 2)
             parts << v.mid(i, 2);
-        text = parts.join(QLatin1Char('-'));
+        putText(out, parts.join(QLatin1Char('-')));
         break;
     }
-    case 0x30: text = catalogue.EquipmentTypeToName(int(wireNumber(v))); break;
+    case 0x30: putText(out, catalogue.EquipmentTypeToName(int(wireNumber(v)))); break;
     case 0x31: {
         const quint32 n = wireNumber(v);
         AlertLevel = quint8(n);
-        text = catalogue.CodeToParamName(Code, int(n));
+        putText(out, catalogue.CodeToParamName(Code, int(n)));
         break;
     }
-    case 0x71: text = HexToFloat(turnAround(v), 2); break;
+    case 0x71: putText(out, HexToFloat(turnAround(v), 2)); break;
     default:
         // No conversion: the bytes as they came.
-        return ParamSetValue;
+        putText(out, ParamSetValue);
+        return;
     }
 
-    if (isScaled(Proportional)) {
-        QString divisorText;
-        const double divisor = divisorOf(Proportional, catalogue, &divisorText);
-        const double x = number ? double(*number) : textToFloat(text);
-        return formatFixed(x / divisor, GetDecimalPlaces(divisorText));
+    if (scale.scaled) {
+        if (!scale.divisorError.isEmpty())
+            throw ConversionError(scale.divisorError);
+        if (number && scale.tenPower >= 0 && scale.decimals >= scale.tenPower && scale.decimalsError.isEmpty()) {
+            putTenth(out, *number, scale.tenPower, scale.decimals);
+            return;
+        }
+        const double x = number ? double(*number) : textToFloat(out.view());
+        if (!scale.decimalsError.isEmpty())
+            throw ConversionError(scale.decimalsError);
+        const std::string text = formatFixedText(x / scale.divisor, scale.decimals);
+        putAscii(out, text.data(), text.size());
+        return;
     }
-    if (!number)
-        return text;
-    char buf[24];
-    const char *end = std::to_chars(buf, buf + sizeof buf, *number).ptr;
-    return QString::fromLatin1(buf, end - buf);
+    if (number) {
+        if (*number >= -128 && *number <= 255) {
+            putText(out, DecimalText(*number)); // static text
+        } else {
+            char buf[24];
+            putAscii(out, buf, size_t(std::to_chars(buf, buf + sizeof buf, *number).ptr - buf));
+        }
+    }
+}
+
+QString DecodeValue(const QString &Code, const QString &ParamSetValue, int DataType, quint8 &AlertLevel,
+                    const ValueScale &scale, const Catalogue &catalogue)
+{
+    DecodedValue out;
+    DecodeValue(Code, ParamSetValue, DataType, AlertLevel, scale, catalogue, out);
+    return out.toString();
+}
+
+QString FromAscToNormal(const QString &Code, const QString &ParamSetValue, int DataType, quint8 &AlertLevel,
+                        const QString &Proportional, const Catalogue &catalogue)
+{
+    return DecodeValue(Code, ParamSetValue, DataType, AlertLevel, ScaleOf(Proportional, catalogue), catalogue);
 }
 
 QString FromNormalToASC(const QString &Code, const QString &ParamSetValue, int DataType, int Len,

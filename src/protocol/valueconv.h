@@ -15,6 +15,41 @@ class Catalogue;
 QString FromAscToNormal(const QString &Code, const QString &ParamSetValue, int DataType, quint8 &AlertLevel,
                         const QString &Proportional, const Catalogue &catalogue);
 
+// A parameter's scaling (its ParamUnit) worked out ahead, so that decoding many values
+// reads the divisor once. A broken scale keeps its error until a value needs it.
+struct ValueScale
+{
+    bool scaled = false;   // ParamUnit above 0x60, or not readable as hex
+    double divisor = 1;
+    quint8 decimals = 0;   // GetDecimalPlaces of the divisor text
+    qint8 tenPower = -1;   // divisor is exactly 10^tenPower; -1 otherwise
+    QString divisorError;  // unit not hex, divisor unknown, not a number or zero
+    QString decimalsError; // divisor text whose decimal places cannot be read
+};
+
+// Never throws; FromAscToNormal's scaling step raises the kept errors.
+ValueScale ScaleOf(const QString &Proportional, const Catalogue &catalogue);
+
+// A decoded value before it becomes a QString: a short text that had to be written
+// stays in `chars`, so that the caller can place it where it likes (the resolver packs
+// it with the object's own text); everything else is `text` (often static or shared).
+struct DecodedValue
+{
+    QString text;
+    char16_t chars[64];
+    qsizetype size = -1; // characters used in chars; -1 when the value is `text`
+
+    bool inChars() const { return size >= 0; }
+    QStringView view() const { return inChars() ? QStringView(chars, size) : QStringView(text); }
+    QString toString() const { return inChars() ? QString(reinterpret_cast<const QChar *>(chars), size) : text; }
+};
+
+// FromAscToNormal with the scale worked out ahead: same texts, levels and errors.
+void DecodeValue(const QString &Code, const QString &ParamSetValue, int DataType, quint8 &AlertLevel,
+                 const ValueScale &scale, const Catalogue &catalogue, DecodedValue &out);
+QString DecodeValue(const QString &Code, const QString &ParamSetValue, int DataType, quint8 &AlertLevel,
+                    const ValueScale &scale, const Catalogue &catalogue);
+
 // Display text -> wire value as hex text; Len is the number of value bytes (catalogue
 // Len - 3). Types without an encoding give "".
 QString FromNormalToASC(const QString &Code, const QString &ParamSetValue, int DataType, int Len,
@@ -37,6 +72,9 @@ quint8 GetDecimalPlaces(const QString &s);
 // The name of a data type as the packet resolver shows it; "" for 0x31 (its names are
 // the parameter's value labels) and for unknown types.
 QString DataTypeName(int DataType);
+
+// n as decimal text; -128 to 255 come from static storage and allocate nothing.
+QString DecimalText(qint64 n);
 
 // Strict number readers shared by the conversions and the range hints; blanks around
 // the number are allowed. Throw ConversionError.
