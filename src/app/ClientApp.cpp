@@ -8,18 +8,30 @@
 #include "app/LoginF.h"
 #include "app/MainF.h"
 #include "app/NetD.h"
+#include "app/query/QueryController.h"
+#include "app/tree/LineState.h"
+#include "app/tree/NodeCommands.h"
+#include "app/tree/PanelHostPanels.h"
+#include "app/tree/RepeatQuery.h"
+#include "app/tree/TreeController.h"
+#include "panels/PanelHost.h"
+#include "panels/PanelWalkers.h"
+
+#include <QLabel>
 
 ClientApp::ClientApp() = default;
 
 ClientApp::~ClientApp()
 {
     // Windows before the data module, as they may still read it.
+    m_treePanels.reset();
     m_accountDeletion.reset();
     m_regist.reset();
     m_modifyPassword.reset();
     m_login.reset();
     m_findPassword.reset();
     m_main.reset();
+    m_panels.reset();
     m_dmNet.reset();
 }
 
@@ -31,7 +43,12 @@ bool ClientApp::start(const QString &databasePath, const QString &iniFolder, QSt
         return false;
     }
     m_main = std::make_unique<TfrmMain>(iniFolder);
+    TfrmMain *main = m_main.get();
     // The other windows follow in their creation order as they are built.
+    // Model panels (frmCypress ... frmTamarack), hosted in the main window's pnParam1.
+    m_panels = std::make_unique<PanelHost>(main->pnParam1, main->Panel2, main->lblParameterHint);
+    main->setPanelHost(m_panels.get());
+    main->setPanelLoader([panels = m_panels.get()] { panels->LoadTypeForm(); });
     m_findPassword = std::make_unique<TfrmFindPassword>(m_main.get());
     m_login = std::make_unique<TfrmLogin>();
     m_modifyPassword = std::make_unique<TfrmModifyPassword>(m_main.get());
@@ -40,5 +57,19 @@ bool ClientApp::start(const QString &databasePath, const QString &iniFolder, QSt
     m_regist->hookLogin(m_login.get());
     m_findPassword->hookLogin(m_login.get());
     m_main->setLoginGate(m_login.get());
+
+    // The main window's features: query and set, the equipment tree and its commands,
+    // line states and alarm flashing, the automatic repeat query.
+    m_query = new QueryController(main);
+    m_query->attachPanels(m_panels.get());
+    m_tree = new TreeController(main);
+    m_treePanels = std::make_unique<PanelHostPanels>(m_panels.get());
+    m_tree->setPanels(m_treePanels.get());
+    m_tree->setSendDataToAdd([q = m_query](const QString &flag, const QString &objects) { q->SendDataToAdd(flag, objects); });
+    m_tree->setCheckOperateEquipment([q = m_query](int index) { q->CheckOperateEquipment(index); });
+    new NodeCommands(main, m_tree);
+    auto *lineState = new LineState(main, m_tree);
+    lineState->setAlarmFlashSum([](QWidget *container, bool visible) { AlarmFlashSum(container, visible); });
+    new RepeatQuery(main, m_tree);
     return true;
 }

@@ -11,6 +11,13 @@ class TfrmFindPassword;
 class TfrmModifyPassword;
 class TfrmRegist;
 class AccountDeletion;
+class PanelHost;
+class QueryController;
+class TreeController;
+class NodeCommands;
+class LineState;
+class RepeatQuery;
+class PanelHostPanels;
 
 // The program's start-up: creates the data module, the main window and the other
 // windows in their fixed order. Kept apart from main() so tests can start it.
@@ -37,4 +44,8 @@ private:
     std::unique_ptr<TfrmModifyPassword> m_modifyPassword;
     std::unique_ptr<TfrmRegist> m_regist;
     std::unique_ptr<AccountDeletion> m_accountDeletion;
+    std::unique_ptr<PanelHost> m_panels;
+    std::unique_ptr<PanelHostPanels> m_treePanels;
+    QueryController *m_query = nullptr;   // children of the main window
+    TreeController *m_tree = nullptr;
 };
