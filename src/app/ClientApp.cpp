@@ -68,6 +68,15 @@ bool ClientApp::start(const QString &databasePath, const QString &iniFolder, QSt
     m_tree->setSendDataToAdd([q = m_query](const QString &flag, const QString &objects) { q->SendDataToAdd(flag, objects); });
     m_tree->setCheckOperateEquipment([q = m_query](int index) { q->CheckOperateEquipment(index); });
     new NodeCommands(main, m_tree);
+    // A type-20 band switch: the selected node keeps the new band selector after its "*".
+    QObject::connect(m_query, &QueryController::bandSelectorChanged, m_tree,
+                     [tree = m_tree](const QString &, const QString &raw) {
+                         const auto node = tree->selectedNode();
+                         const QString data = tree->model()->nodeData(node);
+                         const int star = data.indexOf(u'*');
+                         if (star >= 0)
+                             tree->model()->setNodeData(node, data.left(star + 1) + raw);
+                     });
     auto *lineState = new LineState(main, m_tree);
     lineState->setAlarmFlashSum([](QWidget *container, bool visible) { AlarmFlashSum(container, visible); });
     new RepeatQuery(main, m_tree);
