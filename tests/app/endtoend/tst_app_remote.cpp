@@ -124,6 +124,60 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(main->grab().save(out + "/main-remote-alice.png"));
     }
+
+    void superUserSeesEveryoneWithOfflineBoosters()
+    {
+        Waits::setScale(0.1);
+        ScriptedDialogs boxes;
+        ServerSimOptions options;
+        options.databasePath = m_dir.filePath("server-super.db");
+        options.cataloguePath = ORVANE_BIN_DIR "/LocalData.mdb";
+        options.pollIntervalMs = 0;
+        ServerSim sim(options);
+        QVERIFY2(sim.open() && sim.seedDemo(), qPrintable(sim.errorString()));
+        sim.hostStoredUnits();
+        QVERIFY2(sim.start(0, QHostAddress::LocalHost), qPrintable(sim.errorString()));
+
+        netD().reset();
+        ClientApp app;
+        QString error;
+        QVERIFY2(app.start(ORVANE_BIN_DIR "/LocalData.mdb", m_dir.path(), &error), qPrintable(error));
+        TfrmMain *main = app.mainWindow();
+        TfrmLogin *login = app.loginWindow();
+        netD().ServerPort = sim.port();
+        login->edtServerIp->setText("127.0.0.1");
+        login->edtUserName->setText("super");
+        login->edtPassword->setText("super1234");
+        login->show();
+        login->btnLoginClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!login->isVisible(), 10000);
+        QVERIFY(netD().SuperUser);
+
+        AlreadyLoggedIn gate(login);
+        main->setLoginGate(&gate);
+        main->resize(1280, 800);
+        main->show();
+        main->FormShow();
+        QVERIFY(main->StatusBar1->text().contains("UserName:SuperUser"));
+        QVERIFY(main->pnAddBooster->isHidden());
+
+        QAbstractItemModel *model = main->TreeView->model();
+        for (const char *user : {"alice", "bob", "dave"})
+            QTRY_VERIFY_WITH_TIMEOUT(findText(model, user).isValid(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findText(model, "Offline Shed").isValid(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(netD().lstAlertImage.join(',').contains("ORV1000001"), 10000);
+        // A booster that never came on line is drawn grey, an on-line one is not.
+        const QModelIndex shed = findText(model, "Offline Shed");
+        const QModelIndex dock = findText(model, "Dock Booster");
+        QCOMPARE(shed.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(128, 128, 128));
+        QVERIFY(dock.data(Qt::ForegroundRole).value<QBrush>().color() != QColor(128, 128, 128));
+
+        main->TreeView->expandAll();
+        QCoreApplication::processEvents();
+        const QString out = QStringLiteral(ORVANE_BIN_DIR "/../window-shots");
+        QDir().mkpath(out);
+        QVERIFY(main->grab().save(out + "/main-remote-super.png"));
+    }
 };
 
 QTEST_MAIN(TestRemote)
