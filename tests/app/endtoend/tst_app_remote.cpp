@@ -13,7 +13,9 @@
 
 #include <QAbstractItemModel>
 #include <QDir>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -123,6 +125,14 @@ private slots:
         QDir().mkpath(out);
         QCoreApplication::processEvents();
         QVERIFY(main->grab().save(out + "/main-remote-alice.png"));
+
+        // The tree's pop-up menu on the selected booster.
+        emit main->TreeView->customContextMenuRequested(main->TreeView->visualRect(dock).center());
+        QTRY_VERIFY_WITH_TIMEOUT(main->PopupMenu1->isVisible(), 5000);
+        QVERIFY(main->menuItem("miModifyEquipment")->isVisible());
+        QVERIFY(!main->menuItem("miReport")->isVisible());
+        QVERIFY(main->PopupMenu1->grab().save(out + "/tree-popup-alice.png"));
+        main->PopupMenu1->hide();
     }
 
     void superUserSeesEveryoneWithOfflineBoosters()
