@@ -54,44 +54,61 @@ class TestRemote : public QObject
         return {};
     }
 
-private slots:
-    void loginTreeAndPanel()
+    // The simulated server with the demo data and its hosted units, on a free port.
+    std::unique_ptr<ServerSim> startServer(const QString &dbName)
     {
-        Waits::setScale(0.1);
-        ScriptedDialogs boxes;
         ServerSimOptions options;
-        options.databasePath = m_dir.filePath("server.db");
+        options.databasePath = m_dir.filePath(dbName);
         options.cataloguePath = ORVANE_BIN_DIR "/LocalData.mdb";
         options.pollIntervalMs = 0;
-        ServerSim sim(options);
-        QVERIFY2(sim.open() && sim.seedDemo(), qPrintable(sim.errorString()));
-        sim.hostStoredUnits();
-        QVERIFY2(sim.start(0, QHostAddress::LocalHost), qPrintable(sim.errorString()));
+        auto sim = std::make_unique<ServerSim>(options);
+        if (!sim->open() || !sim->seedDemo())
+            return nullptr;
+        sim->hostStoredUnits();
+        return sim->start(0, QHostAddress::LocalHost) ? std::move(sim) : nullptr;
+    }
 
+    // Starts the client, logs in through its login window and shows the main window
+    // as after a successful modal login.
+    bool loginAndShow(ClientApp &app, ServerSim &sim, const QString &user, const QString &password)
+    {
+        Waits::setScale(0.1);
         netD().reset();
-        ClientApp app;
         QString error;
-        QVERIFY2(app.start(ORVANE_BIN_DIR "/LocalData.mdb", m_dir.path(), &error), qPrintable(error));
+        if (!app.start(ORVANE_BIN_DIR "/LocalData.mdb", m_dir.path(), &error))
+            return false;
         TfrmMain *main = app.mainWindow();
         TfrmLogin *login = app.loginWindow();
         netD().ServerPort = sim.port();
-
-        // Log in as alice through the login window.
         login->edtServerIp->setText("127.0.0.1");
-        login->edtUserName->setText("alice");
-        login->edtPassword->setText("alice1234");
+        login->edtUserName->setText(user);
+        login->edtPassword->setText(password);
         login->show();
         login->btnLoginClick();
-        QTRY_VERIFY_WITH_TIMEOUT(!login->isVisible(), 10000);
-        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.lastText()));
-        QCOMPARE(netD().OperateUserName, QString("alice"));
-        QVERIFY(!netD().SuperUser);
-
-        AlreadyLoggedIn gate(login);
-        main->setLoginGate(&gate);
+        if (!QTest::qWaitFor([login] { return !login->isVisible(); }, 10000))
+            return false;
+        m_gate = std::make_unique<AlreadyLoggedIn>(login);
+        main->setLoginGate(m_gate.get());
         main->resize(1280, 800);
         main->show();
         main->FormShow();
+        return true;
+    }
+
+    std::unique_ptr<AlreadyLoggedIn> m_gate;
+
+private slots:
+    void loginTreeAndPanel()
+    {
+        ScriptedDialogs boxes;
+        const auto sim = startServer("server.db");
+        QVERIFY(sim);
+        ClientApp app;
+        QVERIFY(loginAndShow(app, *sim, "alice", "alice1234"));
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.lastText()));
+        TfrmMain *main = app.mainWindow();
+        QCOMPARE(netD().OperateUserName, QString("alice"));
+        QVERIFY(!netD().SuperUser);
         QVERIFY(main->StatusBar1->text().startsWith(" Server Address:127.0.0.1   UserName:alice"));
 
         // The tree arrives with alice's folders and boosters.
@@ -107,7 +124,7 @@ private slots:
         main->TreeView->expandAll();
         main->TreeView->setCurrentIndex(dock);
         QTRY_COMPARE_WITH_TIMEOUT(netD().OperateEquipmentCode, QString("ORV1000001"), 5000);
-        QVERIFY(main->lblEquipmenAddress->text().contains("ORV1000001") || !main->lblEquipmenAddress->text().isEmpty());
+        QVERIFY2(main->lblEquipmenAddress->text().contains("Name: Dock Booster"), qPrintable(main->lblEquipmenAddress->text()));
         PanelHost *panels = main->panelHost();
         QVERIFY(panels);
         QTRY_VERIFY_WITH_TIMEOUT(panels->visibleIndex() >= 0, 5000);
@@ -137,37 +154,13 @@ private slots:
 
     void superUserSeesEveryoneWithOfflineBoosters()
     {
-        Waits::setScale(0.1);
         ScriptedDialogs boxes;
-        ServerSimOptions options;
-        options.databasePath = m_dir.filePath("server-super.db");
-        options.cataloguePath = ORVANE_BIN_DIR "/LocalData.mdb";
-        options.pollIntervalMs = 0;
-        ServerSim sim(options);
-        QVERIFY2(sim.open() && sim.seedDemo(), qPrintable(sim.errorString()));
-        sim.hostStoredUnits();
-        QVERIFY2(sim.start(0, QHostAddress::LocalHost), qPrintable(sim.errorString()));
-
-        netD().reset();
+        const auto sim = startServer("server-super.db");
+        QVERIFY(sim);
         ClientApp app;
-        QString error;
-        QVERIFY2(app.start(ORVANE_BIN_DIR "/LocalData.mdb", m_dir.path(), &error), qPrintable(error));
+        QVERIFY(loginAndShow(app, *sim, "super", "super1234"));
         TfrmMain *main = app.mainWindow();
-        TfrmLogin *login = app.loginWindow();
-        netD().ServerPort = sim.port();
-        login->edtServerIp->setText("127.0.0.1");
-        login->edtUserName->setText("super");
-        login->edtPassword->setText("super1234");
-        login->show();
-        login->btnLoginClick();
-        QTRY_VERIFY_WITH_TIMEOUT(!login->isVisible(), 10000);
         QVERIFY(netD().SuperUser);
-
-        AlreadyLoggedIn gate(login);
-        main->setLoginGate(&gate);
-        main->resize(1280, 800);
-        main->show();
-        main->FormShow();
         QVERIFY(main->StatusBar1->text().contains("UserName:SuperUser"));
         QVERIFY(main->pnAddBooster->isHidden());
 
