@@ -99,12 +99,12 @@ int main(int argc, char *argv[])
         for (const auto &u : server.store().hostedUnits())
             hosted.append(u.first);
     }
-    for (const QString &spec : parser.values(unitOpt)) {
-        const QStringList parts = spec.split(QLatin1Char(':'));
+    for (const QString &unitArg : parser.values(unitOpt)) {
+        const QStringList parts = unitArg.split(QLatin1Char(':'));
         bool typeOk = false;
         const uint type = parts.value(1).toUInt(&typeOk, 16);
         if (parts.size() != 2 || parts.at(0).isEmpty() || !typeOk || type > 0x7F) {
-            err << "orvane-server-sim: bad --unit " << spec << " (want CODE:TYPE, type in hex)\n";
+            err << "orvane-server-sim: bad --unit " << unitArg << " (want CODE:TYPE, type in hex)\n";
             return 2;
         }
         server.hostUnit(server.makeUnit(parts.at(0), QStringLiteral("%1").arg(type, 2, 16, QLatin1Char('0')).toUpper()));
