@@ -4,7 +4,7 @@
 // Needs the widgets library: link with orvane_ui. Runs offscreen unless
 // QT_QPA_PLATFORM says otherwise; reads the catalogue from ../bin/LocalData.mdb.
 
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "localdb/LocalDatabaseFactory.h"
 #include "panels/PanelHost.h"
 #include "panels/PanelWalkers.h"

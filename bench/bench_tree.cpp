@@ -7,7 +7,7 @@
 // QT_QPA_PLATFORM says otherwise.
 
 #include "app/MainF.h"
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "app/tree/EquipmentTreeModel.h"
 #include "app/tree/LineState.h"
 #include "app/tree/TreeController.h"

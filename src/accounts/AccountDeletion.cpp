@@ -1,9 +1,9 @@
 #include "accounts/AccountDeletion.h"
 
 #include "accounts/AccountForm.h"
-#include "app/Dialogs.h"
+#include "core/Dialogs.h"
 #include "app/MainF.h"
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "protocol/serverframes.h"
 #include "serverlink/ServerLink.h"
 

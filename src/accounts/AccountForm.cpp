@@ -1,6 +1,6 @@
 #include "accounts/AccountForm.h"
 
-#include "app/Dialogs.h"
+#include "core/Dialogs.h"
 
 #include <QCheckBox>
 #include <QColor>

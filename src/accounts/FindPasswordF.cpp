@@ -1,10 +1,10 @@
 #include "accounts/FindPasswordF.h"
 
 #include "accounts/AccountForm.h"
-#include "app/Dialogs.h"
+#include "core/Dialogs.h"
 #include "app/LoginF.h"
 #include "app/MainF.h"
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "protocol/serverframes.h"
 #include "serverlink/ServerConnection.h"
 #include "serverlink/ServerLink.h"

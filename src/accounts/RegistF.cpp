@@ -1,7 +1,7 @@
 #include "accounts/RegistF.h"
 
 #include "accounts/AccountForm.h"
-#include "app/Dialogs.h"
+#include "core/Dialogs.h"
 #include "app/LoginF.h"
 #include "app/MainF.h"
 #include "protocol/serverframes.h"

@@ -7,7 +7,7 @@
 #include "app/DmNet.h"
 #include "app/LoginF.h"
 #include "app/MainF.h"
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "app/query/QueryController.h"
 #include "app/tree/LineState.h"
 #include "app/tree/NodeCommands.h"

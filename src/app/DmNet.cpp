@@ -1,6 +1,6 @@
 #include "app/DmNet.h"
 
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "localdb/LocalDatabaseFactory.h"
 #include "protocol/localdatabase.h"
 

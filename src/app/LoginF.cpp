@@ -1,10 +1,10 @@
 #include "app/LoginF.h"
 
-#include "app/Dialogs.h"
+#include "core/Dialogs.h"
 #include "app/DmNet.h"
 #include "app/IniFile.h"
 #include "app/MainF.h"
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "locallink/TLocalCom.h"
 #include "locallink/comports.h"
 #include "protocol/catalogue.h"

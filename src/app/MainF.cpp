@@ -1,10 +1,10 @@
 #include "app/MainF.h"
 
-#include "app/Dialogs.h"
+#include "core/Dialogs.h"
 #include "app/IniFile.h"
 #include "app/LoginGate.h"
 #include "app/MessagePane.h"
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "serverlink/ServerConnection.h"
 #include "serverlink/ServerLink.h"
 

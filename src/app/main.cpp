@@ -1,5 +1,5 @@
 #include "app/ClientApp.h"
-#include "app/Dialogs.h"
+#include "core/Dialogs.h"
 #include "app/MainF.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "locallink/TLocalBase.h"
 
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "protocol/framecomposition.h"
 #include "protocol/handpackcounter.h"
 

@@ -1,6 +1,6 @@
 #include "locallink/TLocalCom.h"
 
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "locallink/ChunkFrameCutter.h"
 #include "locallink/ChunkGatherer.h"
 #include "locallink/LocalLinkLog.h"

@@ -1,7 +1,7 @@
 #include "panels/PanelHost.h"
 
-#include "app/Dialogs.h"
-#include "app/NetD.h"
+#include "core/Dialogs.h"
+#include "core/NetD.h"
 #include "panels/PanelLog.h"
 #include "panels/PanelWalkers.h"
 #include "panels/TGridPanelForm.h"

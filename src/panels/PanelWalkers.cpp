@@ -1,6 +1,6 @@
 #include "panels/PanelWalkers.h"
 
-#include "app/Dialogs.h"
+#include "core/Dialogs.h"
 #include "panels/HideableTabs.h"
 #include "panels/PanelComboBox.h"
 #include "panels/PanelControls.h"

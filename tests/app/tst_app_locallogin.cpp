@@ -5,7 +5,7 @@
 #include "app/IniFile.h"
 #include "app/LoginF.h"
 #include "app/MainF.h"
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "locallink/TLocalCom.h"
 #include "locallink/comports.h"
 #include "platform/Waits.h"

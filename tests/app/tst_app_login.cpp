@@ -3,7 +3,7 @@
 #include "app/IniFile.h"
 #include "app/LoginF.h"
 #include "app/MainF.h"
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "platform/Waits.h"
 #include "serverlink/ServerConnection.h"
 #include "serverlink/ServerLink.h"

@@ -3,7 +3,7 @@
 #include "app/LoginGate.h"
 #include "app/MainF.h"
 #include "app/MessagePane.h"
-#include "app/NetD.h"
+#include "core/NetD.h"
 
 #include <QAction>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "app/DmNet.h"
 #include "app/LoginF.h"
 #include "app/MainF.h"
-#include "app/NetD.h"
+#include "core/NetD.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "app/ClientApp.h"
 #include "app/DmNet.h"
 #include "app/MainF.h"
-#include "app/NetD.h"
+#include "core/NetD.h"
 
 #include <QFile>
 #include <QSqlDatabase>

@@ -3,7 +3,7 @@
 // Shared pieces of the local link tests: a small catalogue, frames composed with the
 // protocol functions, and a unit played on the master side of a pseudo-terminal.
 
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "locallink/SerialChunkPort.h"
 #include "locallink/TLocalCom.h"
 #include "protocol/crc16.h"

@@ -2,7 +2,7 @@
 
 // Shared set-up of the panel tests: the shipped catalogue in netD(), a stand-in for the
 // main window's pnParam1 / Panel2 / lblParameterHint, and a PanelHost on it.
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "localdb/LocalDatabaseFactory.h"
 #include "panels/PanelHost.h"
 #include "panels/TPanelForm.h"

@@ -3,7 +3,7 @@
 // Shared by the query tests: the main window with its hosted model panels and the query
 // controller, device frames as a unit would answer, and a look at the panel's controls.
 #include "app/MainF.h"
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "app/query/QueryController.h"
 #include "localdb/LocalDatabaseFactory.h"
 #include "panels/PanelControls.h"

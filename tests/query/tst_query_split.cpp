@@ -1,6 +1,6 @@
 // The pure rules of querying and setting: pieces that fit one frame, the relayed
 // payload of command 01, the reply cache and the test box's objects.
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "localdb/LocalDatabaseFactory.h"
 #include "protocol/catalogue.h"
 #include "protocol/conversionerror.h"

@@ -5,7 +5,7 @@
 
 #include "ScriptedDialogs.h"
 #include "app/MainF.h"
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "app/tree/EquipmentTreeModel.h"
 #include "app/tree/LineState.h"
 #include "app/tree/NodeCommands.h"

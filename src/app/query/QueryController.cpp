@@ -1,8 +1,8 @@
 #include "app/query/QueryController.h"
 
-#include "app/Dialogs.h"
+#include "core/Dialogs.h"
 #include "app/MainF.h"
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "locallink/TLocalCom.h"
 #include "panels/PanelHost.h"
 #include "panels/TPanelForm.h"

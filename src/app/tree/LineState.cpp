@@ -1,7 +1,7 @@
 #include "app/tree/LineState.h"
 
 #include "app/MainF.h"
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "app/tree/TreeController.h"
 #include "protocol/equipmentlists.h"
 #include "serverlink/ServerLink.h"

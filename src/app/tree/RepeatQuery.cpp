@@ -1,8 +1,8 @@
 #include "app/tree/RepeatQuery.h"
 
-#include "app/Dialogs.h"
+#include "core/Dialogs.h"
 #include "app/MainF.h"
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "app/tree/TreeController.h"
 
 #include <QAbstractButton>

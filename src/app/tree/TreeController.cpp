@@ -1,7 +1,7 @@
 #include "app/tree/TreeController.h"
 
 #include "app/MainF.h"
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "protocol/equipmentlists.h"
 #include "protocol/serverframes.h"
 #include "protocol/valueconv.h"

@@ -8,7 +8,7 @@
 #include "app/DmNet.h"
 #include "app/LoginF.h"
 #include "app/MainF.h"
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "platform/Waits.h"
 #include "serverlink/ServerLink.h"
 

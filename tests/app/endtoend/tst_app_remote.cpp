@@ -7,7 +7,7 @@
 #include "app/LoginF.h"
 #include "app/LoginGate.h"
 #include "app/MainF.h"
-#include "app/NetD.h"
+#include "core/NetD.h"
 #include "panels/PanelHost.h"
 #include "platform/Waits.h"
 

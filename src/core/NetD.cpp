@@ -1,4 +1,4 @@
-#include "app/NetD.h"
+#include "core/NetD.h"
 
 NetD &netD()
 {
