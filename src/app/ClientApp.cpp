@@ -5,8 +5,10 @@
 #include "accounts/ModifyPasswordF.h"
 #include "accounts/RegistF.h"
 #include "app/DmNet.h"
+#include "app/IniFile.h"
 #include "app/LoginF.h"
 #include "app/MainF.h"
+#include "core/Dialogs.h"
 #include "core/NetD.h"
 #include "app/query/QueryController.h"
 #include "app/tree/LineState.h"
@@ -16,7 +18,11 @@
 #include "app/tree/TreeController.h"
 #include "panels/PanelHost.h"
 #include "panels/PanelWalkers.h"
+#include "tools/LogoPlacement.h"
+#include "tools/RouterOperateF.h"
+#include "tools/RouterStore.h"
 
+#include <QAction>
 #include <QLabel>
 
 ClientApp::ClientApp() = default;
@@ -24,6 +30,7 @@ ClientApp::ClientApp() = default;
 ClientApp::~ClientApp()
 {
     // Windows before the data module, as they may still read it.
+    m_routerOperate.reset();
     m_treePanels.reset();
     m_accountDeletion.reset();
     m_regist.reset();
@@ -57,6 +64,7 @@ bool ClientApp::start(const QString &databasePath, const QString &iniFolder, QSt
     m_regist->hookLogin(m_login.get());
     m_findPassword->hookLogin(m_login.get());
     m_main->setLoginGate(m_login.get());
+    wireLogoAndRouter(iniFolder);
 
     // The main window's features: query and set, the equipment tree and its commands,
     // line states and alarm flashing, the automatic repeat query.
@@ -81,4 +89,28 @@ bool ClientApp::start(const QString &databasePath, const QString &iniFolder, QSt
     lineState->setAlarmFlashSum([](QWidget *container, bool visible) { AlarmFlashSum(container, visible); });
     new RepeatQuery(main, m_tree);
     return true;
+}
+
+void ClientApp::wireLogoAndRouter(const QString &iniFolder)
+{
+    // The login logo lives beside the program, its place in NormalParam.
+    m_logo = std::make_unique<LogoPlacement>(iniFolder, m_dmNet->database());
+    LogoPlacement *logo = m_logo.get();
+    m_login->setLogoHooks([logo](QLabel *image) { logo->SaveLogoPic(image); },
+                          [logo](QLabel *image) { logo->SaveLogoPosition(image); },
+                          [logo](QLabel *image) { logo->LoadLogoPic(image); });
+
+    // The router list and page. The menu item stays hidden unless ClientConfig.ini
+    // asks for it ([Set] RouterMenu=1): most installations have no router to manage.
+    NetD &d = netD();
+    const QString set = QStringLiteral("Set");
+    const QByteArray codePage =
+        d.FParamIni->readString(set, QStringLiteral("CodePage"), QStringLiteral("windows-1252")).toLatin1();
+    m_routerStore = std::make_unique<RouterStore>(d.FilePathStr, codePage);
+    m_routerOperate = std::make_unique<TfrmRouterOperate>(m_routerStore.get());
+    if (QAction *item = m_main->menuItem(QStringLiteral("miRouter"))) {
+        item->setVisible(d.FParamIni->readBool(set, QStringLiteral("RouterMenu"), false));
+        QObject::connect(item, &QAction::triggered, m_routerOperate.get(),
+                         [w = m_routerOperate.get()] { dialogs().showModal(w); });
+    }
 }

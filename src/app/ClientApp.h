@@ -18,6 +18,9 @@ class NodeCommands;
 class LineState;
 class RepeatQuery;
 class PanelHostPanels;
+class LogoPlacement;
+class RouterStore;
+class TfrmRouterOperate;
 
 // The program's start-up: creates the data module, the main window and the other
 // windows in their fixed order. Kept apart from main() so tests can start it.
@@ -35,8 +38,11 @@ public:
     TdmNet *dataModule() const { return m_dmNet.get(); }
     TfrmMain *mainWindow() const { return m_main.get(); }
     TfrmLogin *loginWindow() const { return m_login.get(); }
+    TfrmRouterOperate *routerWindow() const { return m_routerOperate.get(); }
 
 private:
+    void wireLogoAndRouter(const QString &iniFolder);
+
     std::unique_ptr<TdmNet> m_dmNet;
     std::unique_ptr<TfrmMain> m_main;
     std::unique_ptr<TfrmFindPassword> m_findPassword;
@@ -46,6 +52,9 @@ private:
     std::unique_ptr<AccountDeletion> m_accountDeletion;
     std::unique_ptr<PanelHost> m_panels;
     std::unique_ptr<PanelHostPanels> m_treePanels;
+    std::unique_ptr<LogoPlacement> m_logo;
+    std::unique_ptr<RouterStore> m_routerStore;
+    std::unique_ptr<TfrmRouterOperate> m_routerOperate;
     QueryController *m_query = nullptr;   // children of the main window
     TreeController *m_tree = nullptr;
 };

@@ -5,6 +5,8 @@
 #include "app/IniFile.h"
 #include "app/MainF.h"
 #include "core/NetD.h"
+#include "tools/LogoPlacement.h"
+#include "tools/SizerControlU.h"
 #include "locallink/TLocalCom.h"
 #include "locallink/comports.h"
 #include "protocol/catalogue.h"
@@ -98,8 +100,11 @@ void TfrmLogin::buildWidgets()
         img->installEventFilter(this);
         img->hide();
     }
-    imgLogoPic1->setGeometry(12, 10, 64, 64);
-    imgLogoPic2->setGeometry(464, 10, 64, 64);
+    // Clear of the title; the design picture shows until a logo is stored.
+    imgLogoPic1->setGeometry(12, 10, 48, 48);
+    imgLogoPic2->setGeometry(480, 10, 48, 48);
+    for (QLabel *img : {imgLogoPic1, imgLogoPic2})
+        img->setPixmap(LogoPlacement::designLogo(96));
 
     lblUserName = named(new QLabel(this), "lblUserName");
     lblUserName->setProperty("tag", 0);
@@ -564,6 +569,13 @@ bool TfrmLogin::eventFilter(QObject *watched, QEvent *event)
 {
     if ((watched == imgLogoPic1 || watched == imgLogoPic2) && event->type() == QEvent::MouseButtonDblClick) {
         imgLogoPicDblClick(static_cast<QLabel *>(watched));
+        return true;
+    }
+    if ((watched == imgLogoPic1 || watched == imgLogoPic2) && event->type() == QEvent::MouseButtonPress
+        && CanModifyLogo) {
+        new TSizerControl(this, static_cast<QLabel *>(watched));
+        static_cast<QLabel *>(watched)->update();
+        update();
         return true;
     }
     if (watched == cboCom && event->type() == QEvent::KeyPress) {

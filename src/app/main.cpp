@@ -13,6 +13,8 @@
 
 int main(int argc, char **argv)
 {
+    // The router page's embedded browser shares OpenGL contexts with the windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane Remote Monitoring and Control System"));
 

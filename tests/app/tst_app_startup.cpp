@@ -103,7 +103,7 @@ private slots:
         const NetD &d = netD();
         QVERIFY(!d.SoftWareVerNumber.isEmpty());
         QCOMPARE(d.ServerPortStr, QString("5212"));
-        QCOMPARE(d.CanvasSelect, 0);
+        QCOMPARE(d.CanvasSelect, 1);   // the logo place at the top left
         QCOMPARE(d.DefaultDomainName, QString("127.0.0.1"));
     }
 };
