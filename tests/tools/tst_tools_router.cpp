@@ -10,6 +10,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -45,6 +51,40 @@ public:
         listen(QHostAddress::LocalHost);
     }
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(serverPort()); }
+};
+
+// The same pages over TLS with a self-signed certificate, as routers often have.
+class TinyHttpsServer : public QSslServer
+{
+public:
+    bool start(const QString &folder)
+    {
+        const QString key = folder + QStringLiteral("/key.pem"), cert = folder + QStringLiteral("/cert.pem");
+        if (QProcess::execute(QStringLiteral("openssl"),
+                              {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                               "-days", "2", "-subj", "/CN=router.invalid"}) != 0)
+            return false;
+        QFile k(key), c(cert);
+        if (!k.open(QIODevice::ReadOnly) || !c.open(QIODevice::ReadOnly))
+            return false;
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setPrivateKey(QSslKey(k.readAll(), QSsl::Rsa));
+        config.setLocalCertificate(QSslCertificate(c.readAll()));
+        setSslConfiguration(config);
+        connect(this, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (auto *s = qobject_cast<QSslSocket *>(nextPendingConnection())) {
+                connect(s, &QSslSocket::readyRead, s, [s] {
+                    s->readAll();
+                    const QByteArray body("<html><head><title>Secure Router</title></head><body>tls</body></html>");
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
+                             + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+                connect(s, &QSslSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+        return listen(QHostAddress::LocalHost);
+    }
 };
 
 const QString Mark = QString::fromUtf8(" \u221A");
@@ -313,6 +353,33 @@ private slots:
 
         openList();
         m_list->grab().save(dir + QStringLiteral("/router-configuration.png"));
+    }
+
+    void untrustedCertificateIsTheUsersChoice()
+    {
+        if (!QSslSocket::supportsSsl())
+            QSKIP("no TLS support in this Qt");
+        TinyHttpsServer https;
+        if (!https.start(m_dir.path()))
+            QSKIP("openssl could not make a test certificate");
+        const QString host = QStringLiteral("https://127.0.0.1:%1/").arg(https.serverPort());
+        m_dialogs->showModal(m_page.get());
+
+        // Refused: the user is asked, and the page does not load.
+        m_page->navigate(host);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->shown.isEmpty(), 20000);
+        QCOMPARE(int(m_dialogs->shown.last().kind), int(Dialogs::Kind::Confirmation));
+        QVERIFY2(m_dialogs->lastText().contains(QLatin1String("is not trusted")), qPrintable(m_dialogs->lastText()));
+        QSignalSpy finished(m_page.get(), &TfrmRouterOperate::pageFinished);
+        QVERIFY(finished.wait(20000));
+        QVERIFY(m_page->browser()->title() != QLatin1String("Secure Router"));
+
+        // Accepted by the user: the page loads.
+        m_dialogs->shown.clear();
+        m_dialogs->confirmAnswers.enqueue(true);
+        m_page->navigate(host + QStringLiteral("?again"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->browser()->title(), QStringLiteral("Secure Router"), 20000);
+        QCOMPARE(m_dialogs->shown.size(), 1);
     }
 };
 
