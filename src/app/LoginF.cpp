@@ -466,6 +466,9 @@ void TfrmLogin::ServerCdsUserLogin(const QString &payload)
                 ini->writeString(kSet, QStringLiteral("ServerIp"), edtServerIp->text());
                 ini->writeInteger(kSet, QStringLiteral("ServerPort"), d.ServerPort);
             }
+            // A logo moved before a remote login keeps its new place too.
+            if (CanModifyLogo)
+                saveLogoPosition();
         }
     }
     btnLogin->setEnabled(true);

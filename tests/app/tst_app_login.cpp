@@ -238,6 +238,10 @@ private slots:
         dlg.confirmAnswers.enqueue(true);
         m_login->btnExitClick();
         QCOMPARE(dlg.shown.size(), 2);
+        // The exit request ends every event loop started after it until the
+        // application's own loop has run once: run it, so later tests can wait.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     }
 
     void logoPasswordAfterFourDoubleClicks()
@@ -259,6 +263,32 @@ private slots:
         m_login->imgLogoPicDblClick(m_login->imgLogoPic1);
         QVERIFY(m_login->CanModifyLogo);
         QCOMPARE(saved, m_login->imgLogoPic1);
+    }
+
+    void remoteLoginStoresAMovedLogo_data()
+    {
+        QTest::addColumn<bool>("unlocked");
+        QTest::newRow("logo unlocked: its place is stored") << true;
+        QTest::newRow("logo locked: nothing is written") << false;
+    }
+    void remoteLoginStoresAMovedLogo()
+    {
+        QFETCH(bool, unlocked);
+        ScriptedDialogs dlg;
+        LoginServer server;
+        ini().writeString("Set", "UserName", "bob");
+        makeWindows();
+        netD().CanvasSelect = 1;
+        QList<QLabel *> stored;
+        m_login->setLogoHooks({}, [&](QLabel *l) { stored.append(l); }, {});
+        m_login->imgLogoPic1->setPixmap(QPixmap(8, 8));
+        m_login->CanModifyLogo = unlocked;
+        m_login->edtServerIp->setText("127.0.0.1");
+        netD().ServerPort = server.port();
+        m_login->show();
+        loginWith(server, "bob", "pw");
+        QVERIFY2(!m_login->isVisible(), qPrintable(dlg.lastText()));
+        QCOMPARE(stored, unlocked ? QList<QLabel *>{m_login->imgLogoPic1} : QList<QLabel *>{});
     }
 
     void portListEndsWithClose()
