@@ -1,14 +1,20 @@
 #include "localdb/AccessDatabase.h"
 
+#include "localdb/CLocaleScope.h"
 #include "localdb/JetDataPage.h"
+#include "localdb/JetPropertyCheck.h"
 #include "localdb/LocalDbLog.h"
 #include "localdb/NormalParamSidecar.h"
 
+#include <QBitArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -39,14 +45,91 @@ struct RowPlace
     int row = 0;
 };
 
-using Tables = QList<QPair<QString, DbTable>>;
-
-MdbPtr openMdb(const QString &path)
+// A table as read for the check of an edited copy: NULL and an empty text differ there.
+struct CheckedTable
 {
+    QString name;
+    DbTable table;
+    QList<QBitArray> nulls;   // per row, per column
+};
+using Tables = QList<CheckedTable>;
+
+// A whole long value (OLE object or property list), read as mdb_ole_read_full reads
+// it; false when its chain of pages links back into itself, which libmdb would follow
+// for ever.
+bool readLongValue(MdbHandle *mdb, MdbColumn *col, QByteArray *out)
+{
+    char pointer[MDB_MEMO_OVERHEAD];
+    std::memcpy(pointer, col->bind_ptr, MDB_MEMO_OVERHEAD);
+    size_t length = mdb_ole_read(mdb, col, pointer, 0x100000);
+    out->clear();
+    out->append(static_cast<const char *>(col->bind_ptr), qsizetype(length));
+    QSet<guint32> seen;
+    while (true) {
+        if (col->cur_blob_pg_row != 0 && seen.contains(col->cur_blob_pg_row))
+            return false;
+        seen.insert(col->cur_blob_pg_row);
+        length = mdb_ole_read_next(mdb, col, pointer);
+        if (length == 0)
+            return true;
+        out->append(static_cast<const char *>(col->bind_ptr), qsizetype(length));
+    }
+}
+
+// Reads the property lists of the catalogue (MSysObjects.LvProp) the way
+// mdb_read_catalog does and checks each before libmdb parses it: a damaged list makes
+// that parser loop for ever.
+bool catalogPropertiesAreSound(MdbHandle *mdb, QString *why)
+{
+    MdbCatalogEntry entry;
+    std::memset(&entry, 0, sizeof entry);
+    entry.mdb = mdb;
+    entry.object_type = MDB_TABLE;
+    entry.table_pg = 2;
+    qstrncpy(entry.object_name, "MSysObjects", sizeof entry.object_name);
+    TablePtr table(mdb_read_table(&entry));
+    // Without a readable catalogue table the catalogue read fails on its own.
+    if (!table || !mdb_read_columns(table.get()))
+        return true;
+    auto buffer = std::make_unique_for_overwrite<char[]>(mdb->bind_size);
+    int length = 0;
+    char lvProp[] = "LvProp";
+    const int bound = mdb_bind_column_by_name(table.get(), lvProp, buffer.get(), &length);
+    if (bound < 1 || bound > int(table->num_cols))
+        return true;
+    auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, bound - 1));
+    mdb_rewind_table(table.get());
+    QByteArray value;
+    while (mdb_fetch_row(table.get())) {
+        if (length == 0)
+            continue;
+        if (!readLongValue(mdb, col, &value)) {
+            *why = QStringLiteral("a property list of its catalogue links its pages in a loop");
+            return false;
+        }
+        QString problem;
+        if (!jetcheck::propertyValueIsSound(value, &problem)) {
+            *why = QStringLiteral("%1 in its catalogue").arg(problem);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Opens a file and reads its catalogue; nullptr (with why, when known) otherwise.
+MdbPtr openMdb(const QString &path, QString *why = nullptr)
+{
+    const CLocaleScope c;
     MdbPtr mdb(mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
     if (!mdb)
         return nullptr;
     mdb_set_bind_size(mdb.get(), BindSize);
+    QString problem;
+    if (!catalogPropertiesAreSound(mdb.get(), &problem)) {
+        if (why)
+            *why = problem;
+        return nullptr;
+    }
     if (!mdb_read_catalog(mdb.get(), MDB_ANY))
         return nullptr;
     return mdb;
@@ -84,15 +167,22 @@ QStringList userTables(MdbHandle *mdb)
 }
 
 // Reads a table the way mdb-export prints it: bound columns converted by libmdb, OLE
-// objects read whole, binary data raw, NULL as nothing.
-bool readMdbTable(MdbHandle *mdb, const QString &name, DbTable &out, QList<RowPlace> *places)
+// objects read whole, binary data raw, NULL as nothing. With nulls, also which cells
+// are NULL (rather than empty).
+bool readMdbTable(MdbHandle *mdb, const QString &name, DbTable &out, QList<RowPlace> *places,
+                  QList<QBitArray> *nulls = nullptr)
 {
+    const CLocaleScope c;
     out = DbTable();
+    if (nulls)
+        nulls->clear();
     TablePtr table = findTable(mdb, name);
     if (!table || !mdb_read_columns(table.get()))
         return false;
     mdb_rewind_table(table.get());
     const int count = int(table->num_cols);
+    if (nulls && count > MDB_MAX_COLS)
+        return false;
     std::vector<std::unique_ptr<char[]>> values(count);
     std::vector<int> lengths(count, 0);
     for (int i = 0; i < count; ++i) {
@@ -102,7 +192,20 @@ bool readMdbTable(MdbHandle *mdb, const QString &name, DbTable &out, QList<RowPl
         values[i][0] = '\0';
         mdb_bind_column(table.get(), i + 1, values[i].get(), &lengths[i]);
     }
+    std::vector<MdbField> fields(nulls ? MDB_MAX_COLS : 0);
     while (mdb_fetch_row(table.get())) {
+        if (nulls) {
+            // The row just fetched is still in the page buffer.
+            int start = 0;
+            size_t size = 0;
+            if (mdb_find_row(mdb, int(table->cur_row) - 1, &start, &size) != 0
+                || mdb_crack_row(table.get(), start & 0x1FFF, size, fields.data()) != count)
+                return false;
+            QBitArray rowNulls(count);
+            for (int i = 0; i < count; ++i)
+                rowNulls.setBit(i, fields[i].is_null);
+            nulls->append(rowNulls);
+        }
         QStringList row;
         row.reserve(count);
         for (int i = 0; i < count; ++i) {
@@ -111,11 +214,10 @@ bool readMdbTable(MdbHandle *mdb, const QString &name, DbTable &out, QList<RowPl
             if (lengths[i] <= 0) {
                 row.append(QString());
             } else if (col->col_type == MDB_OLE) {
-                size_t size = 0;
-                void *ole = mdb_ole_read_full(mdb, col, &size);
-                row.append(ole ? QString::fromUtf8(static_cast<const char *>(ole), qsizetype(size))
-                               : QString());
-                free(ole);
+                QByteArray whole;
+                if (!readLongValue(mdb, col, &whole))
+                    return false;
+                row.append(QString::fromUtf8(whole));
             } else if (col->col_type == MDB_BINARY) {
                 row.append(QString::fromUtf8(value, qMin<qsizetype>(lengths[i], BindSize)));
             } else {
@@ -133,10 +235,11 @@ bool readAll(MdbHandle *mdb, Tables *out)
 {
     out->clear();
     for (const QString &name : userTables(mdb)) {
-        DbTable table;
-        if (!readMdbTable(mdb, name, table, nullptr))
+        CheckedTable table;
+        table.name = name;
+        if (!readMdbTable(mdb, name, table.table, nullptr, &table.nulls))
             return false;
-        out->append({name, table});
+        out->append(table);
     }
     return true;
 }
@@ -146,8 +249,8 @@ bool sameTables(const Tables &a, const Tables &b)
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a.at(i).first != b.at(i).first || a.at(i).second.columns != b.at(i).second.columns
-            || a.at(i).second.rows != b.at(i).second.rows)
+        if (a.at(i).name != b.at(i).name || a.at(i).table.columns != b.at(i).table.columns
+            || a.at(i).table.rows != b.at(i).table.rows || a.at(i).nulls != b.at(i).nulls)
             return false;
     }
     return true;
@@ -156,6 +259,7 @@ bool sameTables(const Tables &a, const Tables &b)
 // Text as libmdb reads the stored bytes of a text cell.
 QString decodeText(MdbHandle *mdb, const QByteArray &bytes)
 {
+    const CLocaleScope c;
     QByteArray buffer = bytes;
     buffer.append(QByteArray(4, '\0'));
     char *text = mdb_col_to_string(mdb, buffer.data(), 0, MDB_TEXT, int(bytes.size()));
@@ -207,6 +311,19 @@ bool encodeText(MdbHandle *mdb, bool jet3, bool compressed, const QString &value
 #endif
 }
 
+// The lock file Access keeps beside a database it has open ("name.ldb", or
+// "name.laccdb" for the newer format), if there is one.
+QString lockFileOf(const QFileInfo &database)
+{
+    const QDir dir = database.absoluteDir();
+    for (const QString &suffix : {QStringLiteral(".ldb"), QStringLiteral(".laccdb")}) {
+        const QString lock = dir.filePath(database.completeBaseName() + suffix);
+        if (QFileInfo::exists(lock))
+            return lock;
+    }
+    return QString();
+}
+
 } // namespace
 
 struct AccessDatabase::Private
@@ -234,11 +351,14 @@ bool AccessDatabase::ensureOpen()
 {
     if (m_d->mdb)
         return true;
-    m_d->mdb = openMdb(m_path);
+    QString why;
+    m_d->mdb = openMdb(m_path, &why);
     if (!m_d->mdb) {
         m_error = QStringLiteral("The Microsoft Access database \"%1\" cannot be read: the file is "
                                  "damaged, truncated or of an unsupported version")
                       .arg(m_path);
+        if (!why.isEmpty())
+            m_error += QStringLiteral(" (%1)").arg(why);
         return false;
     }
     return true;
@@ -336,18 +456,32 @@ AccessDatabase::CellUpdate AccessDatabase::updateTextCell(const QString &tableNa
     TablePtr def = findTable(mdb, tableName);
     if (!def || !mdb_read_columns(def.get()))
         return refuse(QStringLiteral("the table \"%1\" cannot be read").arg(tableName));
-    mdb_read_indices(def.get());
+    if (valueIndex >= int(def->num_cols))
+        return refuse(QStringLiteral("the table \"%1\" reads differently each time").arg(tableName));
     auto *col = static_cast<MdbColumn *>(g_ptr_array_index(def->columns, valueIndex));
     if (col->col_type != MDB_TEXT || col->is_fixed)
         return refuse(QStringLiteral("the column \"%1\" is not a variable-length text column").arg(column));
-    for (guint i = 0; def->indices && i < def->indices->len; ++i) {
-        auto *index = static_cast<MdbIndex *>(g_ptr_array_index(def->indices, i));
-        for (unsigned k = 0; k < index->num_keys && k < MDB_MAX_IDX_COLS; ++k) {
-            // Index keys count columns from one.
-            if (index->key_col_num[k] == col->col_num + 1)
-                return refuse(QStringLiteral("the column \"%1\" is part of the index \"%2\", "
-                                             "which would go stale")
-                                  .arg(column, QString::fromUtf8(index->name)));
+    // libmdb gives an index's key columns as places in the column list counted from
+    // one (not as column numbers, which keep gaps where columns were deleted), and
+    // leaves out indexes reached only through a foreign key. Whatever it cannot account
+    // for refuses: a stale index gives Access wrong answers.
+    if (def->num_idxs > 0 || def->num_real_idxs > 0) {
+        if (!mdb_read_indices(def.get()) || !def->indices || def->indices->len != def->num_idxs)
+            return refuse(QStringLiteral("the indexes of the table \"%1\" cannot all be read").arg(tableName));
+        for (guint i = 0; i < def->indices->len; ++i) {
+            auto *index = static_cast<MdbIndex *>(g_ptr_array_index(def->indices, i));
+            const QString indexName = QString::fromUtf8(index->name);
+            if (index->num_keys > MDB_MAX_IDX_COLS)
+                return refuse(QStringLiteral("the index \"%1\" cannot be read").arg(indexName));
+            for (unsigned k = 0; k < index->num_keys; ++k) {
+                const int place = index->key_col_num[k];
+                if (place < 1 || place > int(def->num_cols))
+                    return refuse(QStringLiteral("the index \"%1\" cannot be read").arg(indexName));
+                if (place - 1 == valueIndex)
+                    return refuse(QStringLiteral("the column \"%1\" is part of the index \"%2\", "
+                                                 "which would go stale")
+                                      .arg(column, indexName));
+            }
         }
     }
     const bool jet3 = mdb->f->jet_version == MDB_VER_JET3;
@@ -364,17 +498,24 @@ AccessDatabase::CellUpdate AccessDatabase::updateTextCell(const QString &tableNa
     if (!target.isWritable()
         || !(target.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)))
         return refuse(QStringLiteral("the file is read-only"));
+    QString lock = lockFileOf(target);
+    if (!lock.isEmpty())
+        return refuse(QStringLiteral("it is open in another program (\"%1\" exists)").arg(lock));
 
     Tables expected;
     if (!readAll(mdb, &expected))
         return refuse(QStringLiteral("its tables cannot be read"));
-    auto targetTable = std::find_if(expected.begin(), expected.end(), [&](const auto &t) {
-        return t.first == QString::fromUtf8(def->name);
+    auto targetTable = std::find_if(expected.begin(), expected.end(), [&](const CheckedTable &t) {
+        return t.name == QString::fromUtf8(def->name);
     });
     if (targetTable == expected.end())
         return refuse(QStringLiteral("\"%1\" is not a user table").arg(tableName));
-    for (int r : matches)
-        targetTable->second.rows[r][valueIndex] = value;
+    if (targetTable->table.rows.size() != current.rows.size())
+        return refuse(QStringLiteral("the table \"%1\" reads differently each time").arg(tableName));
+    for (int r : matches) {
+        targetTable->table.rows[r][valueIndex] = value;
+        targetTable->nulls[r].clearBit(valueIndex);   // a written cell is never NULL
+    }
 
     // The copy sits beside the file so that the final rename stays on one file system.
     QTemporaryFile copy(target.absolutePath() + u'/' + target.fileName() + QStringLiteral(".XXXXXX"));
@@ -440,6 +581,9 @@ AccessDatabase::CellUpdate AccessDatabase::updateTextCell(const QString &tableNa
 
     // QSaveFile writes the checked bytes beside the file, syncs them and renames them
     // over it in one step, keeping its permissions.
+    lock = lockFileOf(target);
+    if (!lock.isEmpty())
+        return refuse(QStringLiteral("it is open in another program (\"%1\" exists)").arg(lock));
     m_d->mdb.reset();   // the old file must not be held open while it is replaced
     QFile checked(copy.fileName());
     QSaveFile replacement(target.filePath());
