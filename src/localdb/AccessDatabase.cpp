@@ -462,16 +462,19 @@ AccessDatabase::CellUpdate AccessDatabase::updateTextCell(const QString &tableNa
     if (col->col_type != MDB_TEXT || col->is_fixed)
         return refuse(QStringLiteral("the column \"%1\" is not a variable-length text column").arg(column));
     // libmdb gives an index's key columns as places in the column list counted from
-    // one (not as column numbers, which keep gaps where columns were deleted), and
-    // leaves out indexes reached only through a foreign key. Whatever it cannot account
-    // for refuses: a stale index gives Access wrong answers.
+    // one (not as column numbers, which keep gaps where columns were deleted). Its
+    // index read returns nothing to check; it lowers the count of real indexes when one
+    // is reached only through a foreign key, and then misreads the indexes after it.
+    // Whatever it cannot account for refuses: a stale index gives Access wrong answers.
     if (def->num_idxs > 0 || def->num_real_idxs > 0) {
-        if (!mdb_read_indices(def.get()) || !def->indices || def->indices->len != def->num_idxs)
+        const unsigned realIndexes = def->num_real_idxs;
+        mdb_read_indices(def.get());
+        if (def->num_real_idxs != realIndexes || !def->indices || def->indices->len != def->num_idxs)
             return refuse(QStringLiteral("the indexes of the table \"%1\" cannot all be read").arg(tableName));
         for (guint i = 0; i < def->indices->len; ++i) {
             auto *index = static_cast<MdbIndex *>(g_ptr_array_index(def->indices, i));
             const QString indexName = QString::fromUtf8(index->name);
-            if (index->num_keys > MDB_MAX_IDX_COLS)
+            if (index->num_keys < 1 || index->num_keys > MDB_MAX_IDX_COLS)
                 return refuse(QStringLiteral("the index \"%1\" cannot be read").arg(indexName));
             for (unsigned k = 0; k < index->num_keys; ++k) {
                 const int place = index->key_col_num[k];

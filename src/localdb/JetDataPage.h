@@ -30,9 +30,11 @@ public:
         int tableColumns = 0;
     };
 
-    // Flags in the high bits of a row offset.
-    static constexpr quint16 DeletedRow = 0x4000;
-    static constexpr quint16 LookupRow = 0x8000;
+    // Flags in the high bits of a row offset, as the format names them: a deleted row,
+    // and a row whose data moved to another page (it holds only a pointer there).
+    // libmdb reads the two the other way round; a flagged row is never edited here.
+    static constexpr quint16 DeletedRow = 0x8000;
+    static constexpr quint16 OverflowRow = 0x4000;
 
     JetDataPage(const QByteArray &bytes, const Format &format);
 

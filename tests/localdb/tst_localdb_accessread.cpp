@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <clocale>
+
 using namespace localdbtest;
 
 class TestAccessRead : public QObject
@@ -26,6 +28,8 @@ private slots:
     void nullsMatchExport();
     void missingTable_data();
     void missingTable();
+    void valuesIgnoreLocale_data();
+    void valuesIgnoreLocale();
 
 private:
     QTemporaryDir m_dir;
@@ -255,6 +259,46 @@ void TestAccessRead::missingTable()
     if (!existing.isEmpty()) {
         QVERIFY(db->readTable(existing, out));
         QVERIFY(db->error().isEmpty());
+    }
+}
+
+void TestAccessRead::valuesIgnoreLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("file");
+    for (const char *locale : {"C", "de_DE.UTF-8", "fr_FR.UTF-8"})
+        for (const char *file : {"jet3-sample.mdb", "jet4-sample.mdb", "ace-sample.accdb"})
+            QTest::addRow("%s %s", locale, file) << locale << file;
+}
+
+// The application takes the C library's locale from the environment; numbers, dates
+// and currency must still read as the file holds them (mdb-export never sets a locale).
+void TestAccessRead::valuesIgnoreLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, file);
+    const QString path = copyFixture(m_dir, file);
+    const QByteArray previous = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, locale.toLatin1().constData()))
+        QSKIP("the locale is not installed (Debian: locales-all)");
+    const auto restore = qScopeGuard([&] { std::setlocale(LC_ALL, previous.constData()); });
+    // The locale is in force for the C library: this is what libmdb printed with.
+    if (locale.startsWith(QLatin1String("de")))
+        QCOMPARE(QByteArray::number(0) + std::localeconv()->decimal_point, QByteArray("0,"));
+
+    QString error;
+    auto db = AccessDatabase::open(path, &error);
+    QVERIFY2(db, qPrintable(error));
+    const QStringList names = db->tableNames();
+    QVERIFY(!names.isEmpty());
+    for (const QString &name : names) {
+        DbTable expected;
+        QString why;
+        QVERIFY2(mdbExport(path, name, &expected, &why), qPrintable(why));
+        DbTable actual;
+        QVERIFY2(db->readTable(name, actual), qPrintable(db->error()));
+        QCOMPARE(actual.columns, expected.columns);
+        QCOMPARE(actual.rows, expected.rows);
     }
 }
 

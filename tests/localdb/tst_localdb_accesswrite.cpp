@@ -4,6 +4,7 @@
 #include "LocalDbTestSupport.h"
 
 #include "localdb/AccessDatabase.h"
+#include "localdb/JetDataPage.h"
 #include "localdb/LocalDatabaseFactory.h"
 
 #include <QDir>
@@ -30,6 +31,60 @@ QList<QPair<QString, DbTable>> exportAll(const QString &path)
     return tables;
 }
 
+quint32 le(const QByteArray &b, qsizetype at, int size)
+{
+    quint32 v = 0;
+    for (int i = size - 1; i >= 0; --i)
+        v = (v << 8) | quint8(b.at(at + i));
+    return v;
+}
+
+void putLe(QByteArray &b, qsizetype at, int size, quint32 v)
+{
+    for (int i = 0; i < size; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+// The Jet 4 sample with its table definition (page 21) changed the way Access leaves
+// it: a column deleted (its entry and name gone; the others keep their column numbers,
+// so a gap remains, and get new places), or a logical index turned into a foreign
+// key's. The rows keep their bytes, as they do in Access.
+QByteArray craftedUsers(int deleteColumn, int foreignKeyIndex)
+{
+    QByteArray file = fileBytes(fixture(QStringLiteral("jet4-sample.mdb")));
+    const qsizetype at = 21 * 4096;
+    QByteArray page = file.mid(at, 4096);
+    const int columns = int(le(page, 45, 2));
+    const int realIndexes = int(le(page, 51, 4));
+    const int columnStart = 63 + 12 * realIndexes;
+    QList<qsizetype> names;
+    qsizetype pos = columnStart + 25 * columns;
+    for (int c = 0; c < columns; ++c) {
+        names.append(pos);
+        pos += 2 + le(page, pos, 2);
+    }
+    const qsizetype logicalStart = pos + 52 * realIndexes;
+    if (foreignKeyIndex >= 0)
+        page[logicalStart + 28 * foreignKeyIndex + 23] = 2;
+    if (deleteColumn >= 0) {
+        const int nameLength = 2 + int(le(page, names.at(deleteColumn), 2));
+        const int removed = 25 + nameLength;
+        const bool variable = !(quint8(page.at(columnStart + 25 * deleteColumn + 15)) & 0x01);
+        page.remove(names.at(deleteColumn), nameLength);
+        page.remove(columnStart + 25 * deleteColumn, 25);
+        page.append(QByteArray(removed, '\0'));
+        for (int c = 0; c < columns - 1; ++c)
+            putLe(page, columnStart + 25 * c + 9, 2, quint32(c));
+        putLe(page, 45, 2, quint32(columns - 1));
+        if (variable)
+            putLe(page, 43, 2, le(page, 43, 2) - 1);
+        putLe(page, 8, 4, le(page, 8, 4) - removed);
+        putLe(page, 2, 2, le(page, 2, 2) + removed);
+    }
+    file.replace(at, 4096, page);
+    return file;
+}
+
 const QRegularExpression KeptAside(QStringLiteral("^Cannot write into the Microsoft Access database .*\\. "
                                                   "The setting \".*\" is kept in \".*\\.settings\" instead\\.$"));
 
@@ -52,6 +107,11 @@ private slots:
     void settingsFallBackBesideFile();
     void fallbackKeepsAwkwardText();
     void fallbackFailureIsReported();
+    void indexCheckFollowsColumnPlaces_data();
+    void indexCheckFollowsColumnPlaces();
+    void openLockFileKeepsFile_data();
+    void openLockFileKeepsFile();
+    void writesIntoNullCell();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -343,6 +403,141 @@ void TestAccessWrite::fallbackFailureIsReported()
     QVERIFY2(db->error().contains(QLatin1String("LogoPosition")), qPrintable(db->error()));
     QVERIFY(db->error().contains(path + QStringLiteral(".settings")));
     QVERIFY(fileBytes(path) == fileBytes(fixture(QStringLiteral("jet4-sample.mdb"))));
+}
+
+void TestAccessWrite::indexCheckFollowsColumnPlaces_data()
+{
+    QTest::addColumn<int>("deleteColumn");
+    QTest::addColumn<int>("foreignKeyIndex");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("reason");
+    // c_user_pwd (column 2) deleted: c_user_name keeps column number 4 but is now the
+    // fourth column, and its index names it by that place.
+    QTest::newRow("after a deleted column") << 2 << -1 << "c_user_name" << "index \"Users2_4_idx\"";
+    QTest::newRow("next to a deleted column") << 2 << -1 << "c_user_session" << "index \"Users2_3_idx\"";
+    // The index on c_user_name reached only through a foreign key: libmdb drops it.
+    QTest::newRow("foreign key index") << -1 << 2 << "c_user_name" << "indexes of the table \"users\" cannot all be read";
+}
+
+void TestAccessWrite::indexCheckFollowsColumnPlaces()
+{
+    QFETCH(int, deleteColumn);
+    QFETCH(int, foreignKeyIndex);
+    QFETCH(QString, column);
+    QFETCH(QString, reason);
+    const QString path = m_dir->filePath(QStringLiteral("crafted.mdb"));
+    const QByteArray before = craftedUsers(deleteColumn, foreignKeyIndex);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(before), before.size());
+    f.close();
+    // The crafted file is sound to an independent reader.
+    DbTable users;
+    QString why;
+    QVERIFY2(mdbExport(path, QStringLiteral("users"), &users, &why), qPrintable(why));
+    QCOMPARE(users.columns.size(), deleteColumn >= 0 ? 9 : 10);
+    QCOMPARE(users.value(users.rows.at(1), QStringLiteral("c_user_name")), QStringLiteral("Admin User"));
+
+    QString error;
+    auto db = AccessDatabase::open(path, &error);
+    QVERIFY2(db, qPrintable(error));
+    QCOMPARE(db->updateTextCell(QStringLiteral("users"), QStringLiteral("i_user_id"), QStringLiteral("2"),
+                                column, QStringLiteral("x")),
+             CellUpdate::Refused);
+    QVERIFY2(db->error().contains(reason), qPrintable(db->error()));
+    QVERIFY(fileBytes(path) == before);
+}
+
+void TestAccessWrite::openLockFileKeepsFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("lock");
+    QTest::newRow("ldb") << "jet4-sample.mdb" << "jet4-sample.ldb";
+    QTest::newRow("laccdb") << "jet4-sample.mdb" << "jet4-sample.laccdb";
+}
+
+// Access keeps a lock file beside a database it has open: the file is not replaced
+// under it, and a setting goes beside the file instead.
+void TestAccessWrite::openLockFileKeepsFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, lock);
+    const QString path = copyFixture(*m_dir, file);
+    QFile lockFile(m_dir->filePath(lock));
+    QVERIFY(lockFile.open(QIODevice::WriteOnly));
+    lockFile.close();
+    const QByteArray before = fileBytes(path);
+    QString error;
+    auto db = AccessDatabase::open(path, &error);
+    QVERIFY(db);
+    QCOMPARE(db->updateTextCell(QStringLiteral("users"), QStringLiteral("i_user_id"), QStringLiteral("2"),
+                                QStringLiteral("c_user_pwd"), QStringLiteral("new")),
+             CellUpdate::Refused);
+    QVERIFY2(db->error().contains(QStringLiteral("open in another program (\"%1\" exists)")
+                                      .arg(lockFile.fileName())),
+             qPrintable(db->error()));
+    QVERIFY(fileBytes(path) == before);
+    QTest::ignoreMessage(QtWarningMsg, KeptAside);
+    QVERIFY(db->writeNormalParam(QStringLiteral("LogoPosition"), QStringLiteral("1 2 3 4")));
+    QVERIFY(fileBytes(path) == before);
+
+    // Once the other program is gone, the same write goes into the file.
+    QVERIFY(lockFile.remove());
+    QCOMPARE(db->updateTextCell(QStringLiteral("users"), QStringLiteral("i_user_id"), QStringLiteral("2"),
+                                QStringLiteral("c_user_pwd"), QStringLiteral("new")),
+             CellUpdate::Written);
+}
+
+// A NULL cell written gets a value; a NULL elsewhere stays NULL, which the check of the
+// edited copy tells apart from an empty text.
+void TestAccessWrite::writesIntoNullCell()
+{
+    const QString path = copyFixture(*m_dir, QStringLiteral("jet4-sample.mdb"));
+    JetDataPage::Format format;
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(23 * 4096));
+    QByteArray bytes = f.read(4096);
+    // Clear the null-mask bit of c_user_pwd (column 2) in both rows.
+    for (int row = 0; row < 2; ++row) {
+        JetDataPage page(bytes, format);
+        int start = 0, length = 0;
+        QVERIFY(page.rowExtent(row, &start, &length));
+        const int maskByte = start + length - 2;   // 10 columns: two mask bytes, bit 2 in the first
+        QVERIFY(quint8(bytes.at(maskByte)) & 0x04);
+        bytes[maskByte] = char(quint8(bytes.at(maskByte)) & ~0x04);
+    }
+    QVERIFY(f.seek(23 * 4096));
+    QCOMPARE(f.write(bytes), qint64(4096));
+    f.close();
+
+    QString error;
+    auto db = AccessDatabase::open(path, &error);
+    QVERIFY(db);
+    QCOMPARE(db->updateTextCell(QStringLiteral("users"), QStringLiteral("i_user_id"), QStringLiteral("2"),
+                                QStringLiteral("c_user_pwd"), QStringLiteral("filled")),
+             CellUpdate::Written);
+    QVERIFY2(db->error().isEmpty(), qPrintable(db->error()));
+    DbTable users;
+    QVERIFY(db->readTable(QStringLiteral("users"), users));
+    QCOMPARE(users.value(users.rows.at(1), QStringLiteral("c_user_pwd")), QStringLiteral("filled"));
+    QCOMPARE(users.value(users.rows.at(0), QStringLiteral("c_user_pwd")), QString());
+
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.seek(23 * 4096));
+    const JetDataPage page(f.read(4096), format);
+    JetDataPage::Cell cell;
+    cell.varColumn = 1;
+    cell.nullBit = 2;
+    cell.tableColumns = 10;
+    QByteArray value;
+    bool isNull = false;
+    QString why;
+    for (int row = 0; row < 2; ++row) {
+        cell.row = row;
+        QVERIFY2(page.cellValue(cell, &value, &isNull, &why), qPrintable(why));
+        QCOMPARE(isNull, row == 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAccessWrite)

@@ -308,14 +308,16 @@ void TestJetPage::fillsThePageExactly()
              QStringLiteral("X03MO1qnZdYdgyfeuILPmQ=="));
 }
 
-// Moving a deleted row keeps its flag, so it does not come back.
+// Moving a deleted row keeps its flag, so it does not come back. The row is flagged
+// with 0x4000, which the format calls an overflow row but libmdb (and so mdb-export)
+// reads as deleted: the page keeps either flag as it is, which is what is shown here.
 void TestJetPage::deletedRowStaysDeleted()
 {
     const PageRef ref = Jet4Users;
     const QString path = copyFixture(m_dir, ref.file, QStringLiteral("deleted.mdb"));
     QByteArray bytes = readPage(path, ref);
     const int table = ref.format().rowCountOffset + 2;
-    bytes[table + 3] = char(quint8(bytes.at(table + 3)) | 0x40);   // row 1 deleted
+    bytes[table + 3] = char(quint8(bytes.at(table + 3)) | 0x40);   // row 1 gone for libmdb
     QVERIFY(writePage(path, ref, bytes));
     DbTable before;
     QString why;
@@ -328,7 +330,7 @@ void TestJetPage::deletedRowStaysDeleted()
     quint16 flags = 0;
     int start = 0, length = 0;
     QVERIFY(page.rowExtent(1, &start, &length, &flags));
-    QCOMPARE(flags, JetDataPage::DeletedRow);
+    QCOMPARE(flags, JetDataPage::OverflowRow);
     QVERIFY(writePage(path, ref, page.bytes()));
     DbTable after;
     QVERIFY(mdbExport(path, QStringLiteral("users"), &after, &why));
