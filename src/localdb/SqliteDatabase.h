@@ -7,6 +7,11 @@
 struct sqlite3;
 
 // A local database in SQLite format (the project's own default LocalData.mdb).
+//
+// A setting that cannot be stored in the file (the file is marked read-only, its
+// folder refuses the journal, another program holds a lock past the busy time-out, the
+// disk is full) is kept in the sidecar file "<database>.settings" (NormalParamSidecar),
+// which readTable("NormalParam") lays over the rows of the file; a warning says so.
 class SqliteDatabase : public LocalDatabase
 {
 public:
@@ -23,10 +28,15 @@ public:
     // starting with a digit.
     static bool isPlainIdentifier(const QString &name);
 
+    // How long a statement waits for another program's lock (2000 ms unless set).
+    static void setBusyTimeout(int milliseconds);
+    static int busyTimeout();
+
 private:
     explicit SqliteDatabase(const QString &path);
     bool exec(const char *sql);
     void fail(const QString &what);
+    bool storeInFile(const QString &setItem, const QString &setValue, int *code);
 
     QString m_path;
     sqlite3 *m_db = nullptr;

@@ -3,6 +3,7 @@
 #include "localdb/LocalDatabaseFactory.h"
 #include "localdb/SqliteDatabase.h"
 
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -49,6 +50,41 @@ const QStringList Schema{
     QStringLiteral("COMMIT"),
 };
 
+// Another program's hold on the file: a second connection inside a transaction.
+class LockHolder
+{
+public:
+    LockHolder(const QString &path, const char *begin) : m_name(QStringLiteral("lock-%1").arg(quintptr(this)))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        m_held = db.open() && QSqlQuery(db).exec(QString::fromLatin1(begin));
+    }
+    ~LockHolder()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool held() const { return m_held; }
+
+private:
+    QString m_name;
+    bool m_held = false;
+};
+
+const QRegularExpression KeptAside(QStringLiteral("^Cannot .* in the SQLite database .*\\. The setting "
+                                                  "\"LogoPosition\" is kept in \".*\\.settings\" instead\\.$"));
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestSqlite : public QObject
@@ -68,6 +104,10 @@ private slots:
     void missingTable();
     void missingSettingsTable();
     void defaultDatabase();
+    void readOnlyFileKeepsSettingAside();
+    void lockKeepsSettingAside();
+    void lockedAtOpenIsSaid();
+    void folderWithNonAsciiName();
 
 private:
     std::unique_ptr<SqliteDatabase> openFixture();
@@ -77,6 +117,7 @@ private:
 
 void TestSqlite::init()
 {
+    SqliteDatabase::setBusyTimeout(50);
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_path = m_dir->filePath(QStringLiteral("LocalData.mdb"));
@@ -257,6 +298,78 @@ void TestSqlite::defaultDatabase()
     QVERIFY(openLocalDatabase(path, &error)->readTable(QStringLiteral("NormalParam"), t));
     QCOMPARE(t.rows.size(), before + 1);
     QCOMPARE(t.rows.last(), (QStringList{"LogoPosition", "60 60 70 320"}));
+}
+
+// The value is not lost: it goes beside the file and reads back over the file's rows,
+// until the file can take it again.
+void TestSqlite::readOnlyFileKeepsSettingAside()
+{
+    QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = bytesOf(m_path);
+    auto db = openFixture();
+    QVERIFY(db);
+    QTest::ignoreMessage(QtWarningMsg, KeptAside);
+    QVERIFY(db->writeNormalParam(QStringLiteral("LogoPosition"), QStringLiteral("60 60 70 320")));
+    QVERIFY2(db->error().isEmpty(), qPrintable(db->error()));
+    QVERIFY(bytesOf(m_path) == before);
+    QVERIFY(QFile::exists(m_path + QStringLiteral(".settings")));
+    DbTable t;
+    QVERIFY(openFixture()->readTable(QStringLiteral("NormalParam"), t));
+    QCOMPARE(t.rows.at(2), (QStringList{"LogoPosition", "60 60 70 320"}));
+    QCOMPARE(t.rows.at(4), (QStringList{"LogoPosition", "60 60 70 320"}));
+    QCOMPARE(t.rows.size(), 5);
+
+    // Writable again: the next value goes into the file and the kept one is dropped.
+    QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner));
+    db = openFixture();
+    QVERIFY(db->writeNormalParam(QStringLiteral("LogoPosition"), QStringLiteral("1 2 3 4")));
+    QVERIFY(!QFile::exists(m_path + QStringLiteral(".settings")));
+    QVERIFY(bytesOf(m_path) != before);
+    QVERIFY(openFixture()->readTable(QStringLiteral("NormalParam"), t));
+    QCOMPARE(t.rows.at(4), (QStringList{"LogoPosition", "1 2 3 4"}));
+}
+
+void TestSqlite::lockKeepsSettingAside()
+{
+    auto db = openFixture();
+    QVERIFY(db);
+    LockHolder other(m_path, "BEGIN IMMEDIATE");
+    QVERIFY(other.held());
+    QTest::ignoreMessage(QtWarningMsg, KeptAside);
+    QVERIFY(db->writeNormalParam(QStringLiteral("LogoPosition"), QStringLiteral("9 9 9 9")));
+    // Readers still get through the other program's write lock, and see the value.
+    DbTable t;
+    QVERIFY2(db->readTable(QStringLiteral("NormalParam"), t), qPrintable(db->error()));
+    QCOMPARE(t.rows.at(4), (QStringList{"LogoPosition", "9 9 9 9"}));
+}
+
+void TestSqlite::lockedAtOpenIsSaid()
+{
+    LockHolder other(m_path, "BEGIN EXCLUSIVE");
+    QVERIFY(other.held());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is locked by another program; waiting up to 50 ms")));
+    QString error;
+    QVERIFY(!openLocalDatabase(m_path, &error));
+    QCOMPARE(error, QStringLiteral("The SQLite database \"%1\" is locked by another program: close "
+                                   "that program and start again").arg(m_path));
+}
+
+// SQLite takes UTF-8 file names everywhere (not the system's 8-bit encoding).
+void TestSqlite::folderWithNonAsciiName()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("Données ✓ данные"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/LocalData.mdb");
+    QVERIFY(QFile::copy(m_path, path));
+    QString error;
+    auto db = openLocalDatabase(path, &error);
+    QVERIFY2(db, qPrintable(error));
+    QVERIFY(db->writeNormalParam(QStringLiteral("CanvasSelect"), QStringLiteral("2")));
+    QVERIFY(!QFile::exists(path + QStringLiteral(".settings")));
+    DbTable t;
+    QVERIFY(openLocalDatabase(path, &error)->readTable(QStringLiteral("NormalParam"), t));
+    QCOMPARE(t.rows.at(1), (QStringList{"CanvasSelect", "2"}));
+    QVERIFY(QDir(folder).entryList(QDir::Files) == QStringList{QStringLiteral("LocalData.mdb")});
 }
 
 QTEST_GUILESS_MAIN(TestSqlite)
