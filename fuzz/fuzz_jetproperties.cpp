@@ -1,6 +1,7 @@
 // Checks arbitrary bytes as the property list of an Access catalogue entry; a value
 // that passes is handed to libmdb's own parser, which must then end without reading
-// outside the value (the sanitizers see its copies and string reads).
+// outside the value (the sanitizers see its copies and string reads). libmdb's parser
+// leaks the text of a property named twice: run with ASAN_OPTIONS=detect_leaks=0.
 
 #include "localdb/JetPropertyCheck.h"
 
