@@ -533,7 +533,20 @@ bool ServerStore::applyOne(const StatementWhitelist::Action &a, QString *why)
         q.addBindValue(a.user);
         q.addBindValue(a.code);
         break;
-    case A::RestoreFromRecycleBin:
+    case A::RestoreFromRecycleBin: {
+        // The rules of registration hold for a booster coming back: its unit may have
+        // been registered again meanwhile, or its name given to another booster.
+        QSqlQuery c(QSqlDatabase::database(m_connection));
+        c.prepare(QStringLiteral("SELECT COUNT(*) FROM RecycleUserEquipment b JOIN UserEquipment e"
+                                 " ON e.EquipmentCode = b.EquipmentCode OR (e.UserName = b.UserName"
+                                 " AND e.EquipmentName = b.EquipmentName AND e.EquipmentCode <> '')"
+                                 " WHERE b.UserName = ? AND b.EquipmentCode = ?"));
+        c.addBindValue(a.user);
+        c.addBindValue(a.code);
+        if (!c.exec() || !c.next())
+            return fail(c.lastError().text());
+        if (c.value(0).toInt() > 0)
+            return fail(QStringLiteral("booster %1 is registered again or its name is in use").arg(a.code));
         // Back into its folder when that still exists, else to the top level.
         q.prepare(QStringLiteral(
             "INSERT INTO UserEquipment (UserName, FolderClassify, EquipmentCode, EquipmentName, InstallAddress,"
@@ -545,6 +558,7 @@ bool ServerStore::applyOne(const StatementWhitelist::Action &a, QString *why)
         q.addBindValue(a.user);
         q.addBindValue(a.code);
         break;
+    }
     case A::DeleteUserRecycleBin:
         q.prepare(QStringLiteral("DELETE FROM RecycleUserEquipment WHERE UserName = ?"));
         q.addBindValue(a.user);

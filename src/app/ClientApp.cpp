@@ -6,6 +6,7 @@
 #include "accounts/RegistF.h"
 #include "app/DmNet.h"
 #include "app/IniFile.h"
+#include "app/EquipmentWiring.h"
 #include "app/LoginF.h"
 #include "app/MainF.h"
 #include "core/Dialogs.h"
@@ -16,6 +17,7 @@
 #include "app/tree/PanelHostPanels.h"
 #include "app/tree/RepeatQuery.h"
 #include "app/tree/TreeController.h"
+#include "equipment/EquipmentWindows.h"
 #include "panels/PanelHost.h"
 #include "panels/PanelWalkers.h"
 #include "tools/LogoPlacement.h"
@@ -31,6 +33,7 @@ ClientApp::~ClientApp()
 {
     // Windows before the data module, as they may still read it.
     m_routerOperate.reset();
+    m_equipment.reset();
     m_treePanels.reset();
     m_accountDeletion.reset();
     m_regist.reset();
@@ -88,6 +91,7 @@ bool ClientApp::start(const QString &databasePath, const QString &iniFolder, QSt
     auto *lineState = new LineState(main, m_tree);
     lineState->setAlarmFlashSum([](QWidget *container, bool visible) { AlarmFlashSum(container, visible); });
     new RepeatQuery(main, m_tree);
+    m_equipment = wireEquipmentWindows(main, m_tree, m_query, m_login.get());
     return true;
 }
 

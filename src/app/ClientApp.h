@@ -21,6 +21,7 @@ class PanelHostPanels;
 class LogoPlacement;
 class RouterStore;
 class TfrmRouterOperate;
+class EquipmentWindows;
 
 // The program's start-up: creates the data module, the main window and the other
 // windows in their fixed order. Kept apart from main() so tests can start it.
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<LogoPlacement> m_logo;
     std::unique_ptr<RouterStore> m_routerStore;
     std::unique_ptr<TfrmRouterOperate> m_routerOperate;
+    std::unique_ptr<EquipmentWindows> m_equipment;
     QueryController *m_query = nullptr;   // children of the main window
     TreeController *m_tree = nullptr;
 };

@@ -17,6 +17,27 @@ void wait(int ms)
     loop.exec();
 }
 
+bool waitUntil(int ms, const std::function<bool()> &done)
+{
+    if (done && done())
+        return true;
+    const int scaled = qMax(0, int(ms * g_scale));
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // Looked at every 10 ms: a reply handled meanwhile ends the wait promptly.
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done && done())
+            loop.quit();
+    });
+    deadline.start(scaled);
+    check.start(10);
+    loop.exec();
+    return done && done();
+}
+
 void setScale(double scale)
 {
     g_scale = scale < 0 ? 0 : scale;

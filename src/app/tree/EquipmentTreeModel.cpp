@@ -246,6 +246,15 @@ void EquipmentTreeModel::setNodeData(NodeId id, const QString &data)
     emit dataChanged(i, i);
 }
 
+void EquipmentTreeModel::setText(NodeId id, const QString &text)
+{
+    if (!isValid(id) || m_nodes[size_t(id)].text == text)
+        return;
+    m_nodes[size_t(id)].text = text;
+    const QModelIndex i = indexOf(id);
+    emit dataChanged(i, i);
+}
+
 void EquipmentTreeModel::setAllBoostersOffline()
 {
     QList<NodeId> changed;

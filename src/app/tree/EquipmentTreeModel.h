@@ -69,6 +69,7 @@ public:
     void swapWithNext(NodeId id);
     void setImages(NodeId id, int image, int selectedImage);
     void setNodeData(NodeId id, const QString &data);
+    void setText(NodeId id, const QString &text);
     // Every booster node to off line (pictures 0/1).
     void setAllBoostersOffline();
 

@@ -9,6 +9,7 @@
 #include "serverlink/ServerLink.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -36,6 +37,7 @@ NodeCommands::NodeCommands(TfrmMain *main, TreeController *tree)
     on("miSuspend", [this] { miSuspendClick(); });
     on("miReboot", [this] { miRebootClick(); });
     on("miRestoreDefault", [this] { miRestoreDefaultClick(); });
+    on("miDelEquipment", [this] { miDelEquipmentClick(); });
     // Up and down share one handler and tell themselves apart by their tags.
     for (const char *name : {"miMoveUp", "miMoveDown"}) {
         if (QAction *a = m_main->menuItem(QLatin1String(name))) {
@@ -238,4 +240,35 @@ void NodeCommands::miRestoreDefaultClick()
 {
     // Parameter 0181, value 01.
     oneClickSet(QStringLiteral("Do you want to Restore Default Settings?"), QStringLiteral("04810101"));
+}
+
+void NodeCommands::miDelEquipmentClick()
+{
+    EquipmentTreeModel *model = m_tree->model();
+    const NodeId node = m_tree->selectedNode();
+    if (!model->isValid(node) || !model->isBooster(node))
+        return;
+    const quint64 generation = model->generation();
+    if (!dialogs().confirm(m_main, QStringLiteral("Do you want to delete ") + model->text(node) + u'?'))
+        return;
+    if (model->generation() != generation || !model->isValid(node))
+        return;
+    NetD &d = netD();
+    const QString code = d.OperateEquipmentCode;
+    const QString frame = ServerFrames::sqlStatements(
+        ServerFrames::sqlDeleteToRecycleBin(d.OperateUserName, code, QDateTime::currentDateTime()));
+    // A booster the server was not told about stays in the tree.
+    if (!m_tree->send(frame)) {
+        dialogs().error(m_main, QStringLiteral("Delete fail."));
+        return;
+    }
+    for (qsizetype i = 0; i < d.lstAlertImage.size(); ++i) {
+        if (d.lstAlertImage.at(i).section(u'#', 0, 0) == code) {
+            d.lstAlertImage.removeAt(i);
+            break;
+        }
+    }
+    model->deleteNode(node);
+    if (model->isEmpty())
+        m_main->pnSite->hide();
 }

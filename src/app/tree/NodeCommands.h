@@ -30,6 +30,8 @@ public:
     void miSuspendClick();
     void miRebootClick();
     void miRestoreDefaultClick();
+    // "Delete Booster": the selected booster goes to the user's recycle bin.
+    void miDelEquipmentClick();
 
 private:
     void oneClickSet(const QString &question, const QString &item);

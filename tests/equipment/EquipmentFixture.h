@@ -1,0 +1,198 @@
+#pragma once
+
+// The whole client as start-up wires it, logged in to the simulated monitoring server,
+// and a simulated unit on a pseudo-terminal that the add window can open.
+
+#include "ScriptedDialogs.h"
+#include "ServerSim.h"
+#include "ServerStore.h"
+#include "UnitEngine.h"
+#include "UnitHub.h"
+#include "UnitSimulator.h"
+#include "app/ClientApp.h"
+#include "app/LoginF.h"
+#include "app/LoginGate.h"
+#include "app/MainF.h"
+#include "core/NetD.h"
+#include "localdb/LocalDatabaseFactory.h"
+#include "locallink/comports.h"
+#include "platform/Waits.h"
+#include "protocol/catalogue.h"
+#include "protocol/localdatabase.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+
+#include <memory>
+
+namespace eqfix {
+
+class AlreadyLoggedIn : public LoginGate
+{
+public:
+    explicit AlreadyLoggedIn(TfrmLogin *login) : m_login(login) {}
+    bool execLogin() override { return true; }
+    QString serverAddress() const override { return m_login->serverAddress(); }
+    QString comName() const override { return m_login->comName(); }
+    void focusUserNameNextTime() override {}
+
+private:
+    TfrmLogin *m_login;
+};
+
+inline bool loadCatalogue(Catalogue &catalogue)
+{
+    QString error;
+    auto db = openLocalDatabase(QStringLiteral(ORVANE_BIN_DIR "/LocalData.mdb"), &error);
+    if (!db)
+        return false;
+    try {
+        catalogue.LoadLocalParameterList(*db);
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+// The first node with this text, depth first.
+inline QModelIndex findText(QAbstractItemModel *model, const QString &text, const QModelIndex &parent = {})
+{
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex i = model->index(r, 0, parent);
+        if (i.data().toString() == text)
+            return i;
+        const QModelIndex below = findText(model, text, i);
+        if (below.isValid())
+            return below;
+    }
+    return {};
+}
+
+// Picks an entry of a combo box from its drop-down list, as a user does.
+inline bool pick(QComboBox *box, const QString &text)
+{
+    const int row = box->findText(text);
+    if (row < 0)
+        return false;
+    box->showPopup();
+    QAbstractItemView *view = box->view();
+    if (!QTest::qWaitFor([view] { return view->isVisible(); }, 2000))
+        return false;
+    view->setCurrentIndex(view->model()->index(row, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    return box->currentIndex() == row;
+}
+
+inline QString shotsDir()
+{
+    const QString out = QStringLiteral(ORVANE_BIN_DIR "/../window-shots");
+    QDir().mkpath(out);
+    return out;
+}
+
+// Server, client and (on demand) a unit on a pseudo-terminal.
+struct Rig
+{
+    QTemporaryDir dir;
+    std::unique_ptr<ServerSim> sim;
+    std::unique_ptr<ClientApp> app;
+    std::unique_ptr<AlreadyLoggedIn> gate;
+    Catalogue unitCatalogue;
+    UnitSimulator *unit = nullptr; // owned by unitOwner
+    std::unique_ptr<QObject> unitOwner;
+    QString unitPort;
+
+    ~Rig()
+    {
+        app.reset();
+        unitOwner.reset();
+        sim.reset();
+        ComPorts::setExtraPorts({});
+    }
+
+    bool startServer()
+    {
+        ServerSimOptions options;
+        options.databasePath = dir.filePath(QStringLiteral("server.db"));
+        options.cataloguePath = QStringLiteral(ORVANE_BIN_DIR "/LocalData.mdb");
+        options.pollIntervalMs = 0;
+        options.lineStateIntervalMs = 0;
+        sim = std::make_unique<ServerSim>(options);
+        if (!sim->open() || !sim->seedDemo())
+            return false;
+        sim->hostStoredUnits();
+        return sim->start(0, QHostAddress::LocalHost);
+    }
+
+    // Starts the client and logs in through its login window.
+    bool login(const QString &user, const QString &password)
+    {
+        Waits::setScale(0.05);
+        netD().reset();
+        app = std::make_unique<ClientApp>();
+        QString error;
+        if (!app->start(QStringLiteral(ORVANE_BIN_DIR "/LocalData.mdb"), dir.path(), &error))
+            return false;
+        TfrmLogin *l = app->loginWindow();
+        netD().ServerPort = sim->port();
+        l->edtServerIp->setText(QStringLiteral("127.0.0.1"));
+        l->edtUserName->setText(user);
+        l->edtPassword->setText(password);
+        l->show();
+        l->btnLoginClick();
+        if (!QTest::qWaitFor([l] { return !l->isVisible(); }, 10000))
+            return false;
+        gate = std::make_unique<AlreadyLoggedIn>(l);
+        TfrmMain *main = app->mainWindow();
+        main->setLoginGate(gate.get());
+        main->resize(1100, 700);
+        main->show();
+        main->FormShow();
+        return QTest::qWaitFor([main] { return main->TreeView->model()->rowCount() > 0; }, 10000);
+    }
+
+    // A unit of type 05 on a pseudo-terminal, listed among the serial ports.
+    bool startUnit(const QString &id = QStringLiteral("ORVLAB0001"), quint32 site = 0x01020304)
+    {
+        if (unitCatalogue.lstParamProperty.isEmpty() && !loadCatalogue(unitCatalogue))
+            return false;
+        unitOwner = std::make_unique<QObject>();
+        auto *engine = new UnitEngine(5, id, site, unitCatalogue);
+        UnitSimulator::Options o;
+        o.heartbeatMs = 0;
+        o.tickMs = 0;
+        unit = new UnitSimulator(engine, o, unitOwner.get());
+        unitPort = dir.filePath(QStringLiteral("unit-serial"));
+        if (!unit->openSerial(unitPort))
+            return false;
+        ComPorts::setExtraPorts({unitPort});
+        return true;
+    }
+
+    TfrmMain *main() const { return app->mainWindow(); }
+    QAbstractItemModel *tree() const { return main()->TreeView->model(); }
+    bool select(const QString &text)
+    {
+        const QModelIndex i = findText(tree(), text);
+        if (!i.isValid())
+            return false;
+        main()->TreeView->expandAll();
+        main()->TreeView->setCurrentIndex(i);
+        return main()->TreeView->currentIndex() == i;
+    }
+    std::optional<ServerStore::Equipment> stored(const QString &code) const { return sim->store().boosterByCode(code); }
+    std::optional<ServerStore::Equipment> binned(const QString &user, const QString &code) const
+    {
+        for (const auto &e : sim->store().recycleBinOf(user))
+            if (e.code == code)
+                return e;
+        return std::nullopt;
+    }
+};
+
+} // namespace eqfix
