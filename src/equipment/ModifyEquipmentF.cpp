@@ -111,6 +111,10 @@ void TfrmModifyEquipment::ModifyEquipmentWindowTextDisplay()
 
 void TfrmModifyEquipment::miModifyEquipmentClick()
 {
+    // Events run during the wait: a second click must not open it twice.
+    if (m_opening || isVisible())
+        return;
+    m_opening = true;
     if (m_context.setCheckEquipmentProperty)
         m_context.setCheckEquipmentProperty(true);
     if (m_context.sendDataToAdd)
@@ -121,6 +125,7 @@ void TfrmModifyEquipment::miModifyEquipmentClick()
     edt0022->setText(d.OperateEquipmentCode);
     edtEquipmentName->setText(d.OperateEquipmentName);
     meoInstallAddress->setPlainText(d.OperateInstallAddress);
+    m_opening = false;
     dialogs().showModal(this);
 }
 

@@ -60,6 +60,7 @@ private:
     void FormClose();
 
     EquipmentContext m_context;
+    bool m_opening = false;
     struct Sent
     {
         QString code, name, address;
