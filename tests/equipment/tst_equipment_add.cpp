@@ -148,6 +148,32 @@ private slots:
         QVERIFY(add->cboServerPort->currentText().isEmpty());
     }
 
+    void superUserAddsForTheSelectedUser()
+    {
+        ScriptedDialogs boxes;
+        Rig rig;
+        QVERIFY(rig.startServer());
+        QVERIFY(rig.startUnit(QStringLiteral("ORVLAB0002")));
+        QVERIFY(rig.login("super", "super1234"));
+        QVERIFY(rig.select("bob"));
+        QCOMPARE(netD().OperateUserName, QStringLiteral("bob"));
+        rig.main()->menuItem("miAddEquipment")->trigger();
+        TfrmAddEquipment *add = frmAddEquipment();
+        QVERIFY(add && add->isVisible());
+        QVERIFY(pick(add->cboCom, rig.unitPort));
+        QTRY_COMPARE_WITH_TIMEOUT(add->edtEquipmentCode->text(), QStringLiteral("ORVLAB0002"), 5000);
+        typeInto(add->edtEquipmentName, "Bob's Lab");
+        QTest::mouseClick(add->btnAdd, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(shownText(boxes, "Booster Added."), 5000);
+        QCOMPARE(rig.stored("ORVLAB0002")->user, QStringLiteral("bob"));
+        QCOMPARE(rig.stored("ORVLAB0002")->folder, QString());
+        // Under the user it was registered for, not among the users.
+        const QModelIndex node = rig.main()->TreeView->currentIndex();
+        QCOMPARE(node.data().toString(), QStringLiteral("Bob's Lab"));
+        QCOMPARE(node.parent().data().toString(), QStringLiteral("bob"));
+        add->close();
+    }
+
     void applyWritesTheUnitAndItConnectsThere_data()
     {
         QTest::addColumn<bool>("autoIp");

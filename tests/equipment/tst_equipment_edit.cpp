@@ -6,6 +6,7 @@
 #include "equipment/RecycleBinModel.h"
 #include "equipment/RecycleEquipmentF.h"
 #include "StatementWhitelist.h"
+#include "serverlink/ServerLink.h"
 #include "protocol/serverframes.h"
 
 #include <QAction>
@@ -183,6 +184,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!rig.binned("alice", "ORV1000002"), 5000);
         QVERIFY(!rig.stored("ORV1000002"));
         bin->close();
+    }
+
+    void deleteWithoutConnectionKeepsTheBooster()
+    {
+        ScriptedDialogs boxes;
+        Rig rig;
+        QVERIFY(rig.startServer());
+        QVERIFY(rig.login("alice", "alice1234"));
+        QVERIFY(rig.select("Basement"));
+        rig.main()->serverLink()->close();
+        boxes.confirmAnswers.enqueue(true);
+        QVERIFY(popupItem(rig, "miDelEquipment"));
+        QCOMPARE(boxes.lastText(), QStringLiteral("Delete fail."));
+        QVERIFY(findText(rig.tree(), "Basement").isValid());
+        QVERIFY(rig.stored("ORV1000005"));
     }
 
     void superUserSeesTheUsersBin()
