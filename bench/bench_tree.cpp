@@ -9,6 +9,8 @@
 #include "app/MainF.h"
 #include "core/NetD.h"
 #include "app/tree/EquipmentTreeModel.h"
+#include "app/alarms/AlarmLogModel.h"
+#include "app/alarms/AlarmMonitor.h"
 #include "app/tree/LineState.h"
 #include "app/tree/TreeController.h"
 #include "protocol/equipmentlists.h"
@@ -163,6 +165,31 @@ void BM_ApplyLineState(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kBoosters);
 }
 BENCHMARK(BM_ApplyLineState)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same reports with the alarm log and notifications watching: the difference
+// to BM_ApplyLineState is what they cost.
+void BM_ApplyLineStateWithAlarmLog(benchmark::State &state)
+{
+    Window w;
+    auto *alarms = new AlarmMonitor(w.main.get(), w.tree);
+    QObject::connect(w.lineState, &LineState::reportApplied, alarms, &AlarmMonitor::flushPending);
+    w.build();
+    w.tree->selectNode(w.tree->model()->childrenOf(w.tree->model()->childrenOf(EquipmentTreeModel::None).at(3)).at(2));
+    const QString on = report(true);
+    const QString off = report(false);
+    bool online = false;
+    for (auto _ : state) {
+        online = !online;
+        w.lineState->SiteLineState(online ? on : off);
+    }
+    // The first report is no news; every later one changes every booster.
+    const qsizetype changes = qMin<qsizetype>((state.iterations() - 1) * kBoosters, alarms->log()->limit());
+    if (alarms->states().offlineCount() != (online ? 0 : kBoosters) || alarms->log()->rowCount() != changes)
+        state.SkipWithError(QStringLiteral("the alarm log did not follow the reports: %1 off line, %2 rows").arg(alarms->states().offlineCount()).arg(alarms->log()->rowCount()).toStdString().c_str());
+    state.SetLabel(QStringLiteral("%1 items per report, %2 log rows").arg(kBoosters).arg(alarms->log()->rowCount()).toStdString());
+    state.SetItemsProcessed(state.iterations() * kBoosters);
+}
+BENCHMARK(BM_ApplyLineStateWithAlarmLog)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_ParseLineState(benchmark::State &state)
 {

@@ -11,6 +11,7 @@
 #include "app/MainF.h"
 #include "core/Dialogs.h"
 #include "core/NetD.h"
+#include "app/alarms/AlarmMonitor.h"
 #include "app/query/QueryController.h"
 #include "app/tree/LineState.h"
 #include "app/tree/NodeCommands.h"
@@ -92,6 +93,11 @@ bool ClientApp::start(const QString &databasePath, const QString &iniFolder, QSt
     lineState->setAlarmFlashSum([](QWidget *container, bool visible) { AlarmFlashSum(container, visible); });
     new RepeatQuery(main, m_tree);
     m_equipment = wireEquipmentWindows(main, m_tree, m_query, m_login.get());
+    // Alarm log, tray icon and notifications, acknowledged alarms held still.
+    auto *alarms = new AlarmMonitor(main, m_tree);
+    QObject::connect(m_query, &QueryController::readingsResolved, alarms, &AlarmMonitor::readingsResolved);
+    lineState->setFlashHeld([alarms] { return alarms->selectedAcknowledged(); });
+    QObject::connect(lineState, &LineState::reportApplied, alarms, &AlarmMonitor::flushPending);
     return true;
 }
 

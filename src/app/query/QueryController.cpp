@@ -298,6 +298,12 @@ void QueryController::AddToRecQueryPack(const QString &text)
         return;
     const NetD &d = netD();
     const TCommPackList lst = ResolveCommPack(reply->Data, d.OperateEquipmentType, d.catalogue);
+    {
+        QPointer<QueryController> self(this);
+        emit readingsResolved(reply->EquipmentCode, lst);
+        if (!self)
+            return;
+    }
     if (reply->EquipmentCode == d.OperateEquipmentCode) {
         QPointer<QueryController> self(this);
         OnRecQueryPack(reply->EquipmentCode, lst);

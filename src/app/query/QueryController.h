@@ -94,6 +94,8 @@ signals:
     // Server mode, type 20: a reply switched the booster's panel by its band mode; the
     // selected tree node's band selector becomes raw ("00" or "01").
     void bandSelectorChanged(const QString &EquipmentCode, const QString &raw);
+    // Every reply or report resolved for a booster, shown or not.
+    void readingsResolved(const QString &EquipmentCode, const TCommPackList &lst);
 
 private:
     PanelHost *panels() const;

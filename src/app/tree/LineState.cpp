@@ -94,6 +94,7 @@ void LineState::SiteLineState(const QString &payload)
     // The selected booster first: its picture still shows the state before this report.
     selectedBoosterStep(report.items);
     m_tree->model()->applyLineState(report.items);
+    emit reportApplied();
 }
 
 void LineState::selectedBoosterStep(const QList<linestate::Item> &items)
@@ -159,7 +160,7 @@ void LineState::timAlarmFlashTimer()
     if (m_main->pnParam1->isHidden() || !ok || k <= 0 || p.count() < k)
         return;
     QTimer *timer = m_main->timAlarmFlash;
-    const bool visible = tagOf(timer) == 0;
+    const bool visible = (m_held && m_held()) || tagOf(timer) == 0;
     timer->setProperty("tag", visible ? 1 : 0);
     const int shown = p.visibleIndex();
     if (shown >= 0 && m_flash)

@@ -32,6 +32,13 @@ public:
     static void AlarmFlashSum(QWidget *container, bool visible);
     // The walker the timer uses (the model panels bring their own); default the one above.
     void setAlarmFlashSum(std::function<void(QWidget *container, bool visible)> f) { m_flash = std::move(f); }
+    // While this says so (the selected booster's alarm was acknowledged) the marks
+    // stay shown instead of flashing.
+    void setFlashHeld(std::function<bool()> held) { m_held = std::move(held); }
+
+signals:
+    // A report was applied to the list, the panel and the tree.
+    void reportApplied();
 
 private:
     void selectedBoosterStep(const QList<linestate::Item> &items);
@@ -39,4 +46,5 @@ private:
     TfrmMain *m_main;
     TreeController *m_tree;
     std::function<void(QWidget *, bool)> m_flash;
+    std::function<bool()> m_held;
 };
