@@ -198,8 +198,10 @@ bool readMdbTable(MdbHandle *mdb, const QString &name, DbTable &out, QList<RowPl
             // The row just fetched is still in the page buffer.
             int start = 0;
             size_t size = 0;
+            // mdb_crack_row gives the row's own column count, which counts deleted
+            // columns and lacks those added after the row was written.
             if (mdb_find_row(mdb, int(table->cur_row) - 1, &start, &size) != 0
-                || mdb_crack_row(table.get(), start & 0x1FFF, size, fields.data()) != count)
+                || mdb_crack_row(table.get(), start & 0x1FFF, size, fields.data()) <= 0)
                 return false;
             QBitArray rowNulls(count);
             for (int i = 0; i < count; ++i)

@@ -410,13 +410,20 @@ void TestAccessWrite::indexCheckFollowsColumnPlaces_data()
     QTest::addColumn<int>("deleteColumn");
     QTest::addColumn<int>("foreignKeyIndex");
     QTest::addColumn<QString>("column");
+    QTest::addColumn<CellUpdate>("result");
     QTest::addColumn<QString>("reason");
     // c_user_pwd (column 2) deleted: c_user_name keeps column number 4 but is now the
     // fourth column, and its index names it by that place.
-    QTest::newRow("after a deleted column") << 2 << -1 << "c_user_name" << "index \"Users2_4_idx\"";
-    QTest::newRow("next to a deleted column") << 2 << -1 << "c_user_session" << "index \"Users2_3_idx\"";
+    QTest::newRow("after a deleted column") << 2 << -1 << "c_user_name" << CellUpdate::Refused
+                                            << "index \"Users2_4_idx\"";
+    QTest::newRow("next to a deleted column") << 2 << -1 << "c_user_session" << CellUpdate::Refused
+                                              << "index \"Users2_3_idx\"";
+    // i_user_type (column 6) deleted: the rows still carry it; c_user_pwd, in no index,
+    // is written.
+    QTest::newRow("table with a deleted column") << 6 << -1 << "c_user_pwd" << CellUpdate::Written << "";
     // The index on c_user_name reached only through a foreign key: libmdb drops it.
-    QTest::newRow("foreign key index") << -1 << 2 << "c_user_name" << "indexes of the table \"users\" cannot all be read";
+    QTest::newRow("foreign key index") << -1 << 2 << "c_user_name" << CellUpdate::Refused
+                                       << "indexes of the table \"users\" cannot all be read";
 }
 
 void TestAccessWrite::indexCheckFollowsColumnPlaces()
@@ -424,6 +431,7 @@ void TestAccessWrite::indexCheckFollowsColumnPlaces()
     QFETCH(int, deleteColumn);
     QFETCH(int, foreignKeyIndex);
     QFETCH(QString, column);
+    QFETCH(CellUpdate, result);
     QFETCH(QString, reason);
     const QString path = m_dir->filePath(QStringLiteral("crafted.mdb"));
     const QByteArray before = craftedUsers(deleteColumn, foreignKeyIndex);
@@ -443,9 +451,16 @@ void TestAccessWrite::indexCheckFollowsColumnPlaces()
     QVERIFY2(db, qPrintable(error));
     QCOMPARE(db->updateTextCell(QStringLiteral("users"), QStringLiteral("i_user_id"), QStringLiteral("2"),
                                 column, QStringLiteral("x")),
-             CellUpdate::Refused);
+             result);
     QVERIFY2(db->error().contains(reason), qPrintable(db->error()));
-    QVERIFY(fileBytes(path) == before);
+    if (result == CellUpdate::Refused) {
+        QVERIFY(fileBytes(path) == before);
+        return;
+    }
+    DbTable after;
+    QVERIFY2(mdbExport(path, QStringLiteral("users"), &after, &why), qPrintable(why));
+    users.rows[1][users.column(column)] = QStringLiteral("x");
+    QCOMPARE(after.rows, users.rows);
 }
 
 void TestAccessWrite::openLockFileKeepsFile_data()
