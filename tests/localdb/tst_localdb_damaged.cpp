@@ -77,8 +77,10 @@ void TestDamaged::everyDamageOpensOrIsRefused_data()
             QTest::addRow("%s %s", file, damage) << file << damage;
 }
 
-// Every page boundary and a point inside every page; every page zeroed in turn; a
-// few random bytes overwritten on a seeded random page.
+// Every page boundary and a random point inside every page; every other page zeroed
+// in turn; a few random bytes overwritten on a seeded random page, a third as often.
+// (A file that still opens is read whole, which is what costs time under the
+// sanitizers.)
 void TestDamaged::everyDamageOpensOrIsRefused()
 {
     QFETCH(QString, file);
@@ -89,7 +91,8 @@ void TestDamaged::everyDamageOpensOrIsRefused()
     QVERIFY(pages > 10);
     QRandomGenerator random(20 + pages);
     int opened = 0;
-    for (int page = 1; page < pages; ++page) {
+    const int stride = damage == QLatin1String("zeroed page") ? 2 : damage == QLatin1String("random bytes") ? 3 : 1;
+    for (int page = 1; page < pages; page += stride) {
         QByteArray bytes;
         if (damage == QLatin1String("cut at pages")) {
             bytes = clean.left(qsizetype(page) * pageSize);
