@@ -1,8 +1,10 @@
 -- Tables of LocalData.mdb. Every column is read as text by the client.
 CREATE TABLE NormalParam (SetItem TEXT, SetValue TEXT);
 
+-- ParamProperty.SetTypes is our own addition; a client that does not know it reads
+-- CanSet alone (see 40-paramproperty.sql).
 CREATE TABLE ParamProperty (ParamCode TEXT, Flag TEXT, ParamType TEXT, ParamUnit TEXT,
-                            CanSet TEXT, Len TEXT, Name TEXT);
+                            CanSet TEXT, Len TEXT, Name TEXT, SetTypes TEXT);
 CREATE TABLE MapCommFlag (KeyNum TEXT, Name TEXT);
 CREATE TABLE ResponseFlag (KeyNum TEXT, Name TEXT);
 CREATE TABLE UnitName (Code TEXT, Name TEXT);

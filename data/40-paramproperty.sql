@@ -2,7 +2,12 @@
 -- 30-panels.sql.
 --   ParamType  data type (two hex digits) the value conversion knows
 --   ParamUnit  unit code of UnitName, or above 60 a scale code of ProportionalName
---   CanSet     "01" when the unit accepts a set of the code
+--   CanSet     "01" when the unit accepts a set of the code on every model that names it
+--   SetTypes   the equipment types (two hex digits, each followed by ";") on which the
+--              code may be set although CanSet is not "01": a code that one model reuses
+--              for a settable value (Tamarack's power bias on the manual attenuation
+--              codes 054B/054C). A client that does not read this column sees the code
+--              as read-only everywhere, which is the safe side.
 --   Len        object length in hex: length byte + two code bytes + value bytes
 --   Flag       not read by the client; we keep "01" for alarm parameters (type 03)
 --   Name       "type*x:name;&" for every equipment type that shows the code
@@ -106,6 +111,23 @@ INSERT INTO Attr (Code, ParamType, ParamUnit, CanSet, Len)
         SELECT Code, ParamType, ParamUnit, CanSet, Len FROM CodeAttr)
   GROUP BY Code, ParamType, ParamUnit, Len;
 
+-- Settability per code and equipment type, from the grid columns that carry the code on
+-- that model. A code settable on some models and read-only on others is "mixed": its
+-- CanSet stays "00" and SetTypes lists the models that may set it.
+CREATE TEMP TABLE TypeSet AS
+  SELECT g.Code, m.EquipmentType, max(g.CanSet) AS CanSet
+  FROM GridCode g JOIN Model m USING (Panel)
+  GROUP BY g.Code, m.EquipmentType;
+CREATE TEMP TABLE MixedSet AS
+  SELECT Code,
+         (SELECT group_concat(EquipmentType || ';', '')
+            FROM (SELECT EquipmentType FROM TypeSet t
+                  WHERE t.Code = s.Code AND t.CanSet = '01' ORDER BY EquipmentType)) AS SetTypes
+  FROM TypeSet s
+  GROUP BY Code
+  HAVING min(CanSet) = '00' AND max(CanSet) = '01';
+UPDATE Attr SET CanSet = '00' WHERE Code IN (SELECT Code FROM MixedSet);
+
 -- Every named code needs attributes and every attributed code a name.
 CREATE TEMP TABLE BuildCheck (Problem TEXT, Failures INTEGER CHECK (Failures = 0));
 INSERT INTO BuildCheck
@@ -115,11 +137,12 @@ INSERT INTO BuildCheck
   SELECT 'codes with attributes but no name', count(*) FROM
     (SELECT Code FROM Attr WHERE Code NOT IN (SELECT Code FROM Entry));
 
-INSERT INTO ParamProperty (ParamCode, Flag, ParamType, ParamUnit, CanSet, Len, Name)
+INSERT INTO ParamProperty (ParamCode, Flag, ParamType, ParamUnit, CanSet, Len, Name, SetTypes)
   SELECT a.Code,
          CASE a.ParamType WHEN '03' THEN '01' ELSE '00' END,
-         a.ParamType, a.ParamUnit, a.CanSet, a.Len, n.Name
+         a.ParamType, a.ParamUnit, a.CanSet, a.Len, n.Name, coalesce(x.SetTypes, '')
   FROM Attr a
+  LEFT JOIN MixedSet x USING (Code)
   JOIN (SELECT DISTINCT Code,
                group_concat(EquipmentType || '*x:' || Name || ';&', '')
                  OVER (PARTITION BY Code ORDER BY EquipmentType

@@ -133,7 +133,7 @@ void UnitEngine::addParameter(const QString &code, const QString &name)
     p.name = name;
     p.type = record.ParamType.toInt(nullptr, 16);
     p.unit = record.ParamUnit;
-    p.canSet = record.CanSet == QLatin1String("01");
+    p.canSet = Catalogue::CanSetOnModel(record, equipmentTypeHex());
     p.valueLen = record.Len.toInt(nullptr, 16) - 3;
     if (p.valueLen < 0)
         return;

@@ -55,6 +55,15 @@ bool WidgetDialogs::confirm(QWidget *parent, const QString &text, const QString 
     return box.exec() == QMessageBox::Yes;
 }
 
+bool WidgetDialogs::confirmOrCancel(QWidget *parent, const QString &text, const QString &title)
+{
+    QMessageBox box(QMessageBox::Question, titleFor(Kind::Confirmation, title), text,
+                    QMessageBox::Yes | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Yes;
+}
+
 bool WidgetDialogs::input(QWidget *parent, const QString &title, const QString &prompt, QString &value)
 {
     bool ok = false;

@@ -22,6 +22,12 @@ public:
     // A Yes/No question; true on Yes.
     virtual bool confirm(QWidget *parent, const QString &text,
                          const QString &title = QString()) = 0;
+    // A question with Yes and Cancel (a walk the user may stop); true on Yes. Answered
+    // as confirm() unless an implementation shows the buttons itself.
+    virtual bool confirmOrCancel(QWidget *parent, const QString &text, const QString &title = QString())
+    {
+        return confirm(parent, text, title);
+    }
     // A one-line input box; false when cancelled.
     virtual bool input(QWidget *parent, const QString &title, const QString &prompt,
                        QString &value) = 0;
@@ -45,6 +51,7 @@ class WidgetDialogs : public Dialogs
 public:
     void message(QWidget *parent, Kind kind, const QString &text, const QString &title) override;
     bool confirm(QWidget *parent, const QString &text, const QString &title) override;
+    bool confirmOrCancel(QWidget *parent, const QString &text, const QString &title) override;
     bool input(QWidget *parent, const QString &title, const QString &prompt, QString &value) override;
     QString openFileName(QWidget *parent, const QString &title, const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &title, const QString &filter,

@@ -26,6 +26,9 @@ using namespace panelcontrols;
 
 namespace {
 
+// Dynamic property of a container the value display hid for a device error.
+constexpr char kHiddenForError[] = "hiddenForError";
+
 enum class Node { Edit, Pick, Check, Label, Shape, OtherControl, TabSet, Container };
 
 Node classify(const QWidget *w)
@@ -163,8 +166,11 @@ struct ValueShow
                 break;
             case Node::Container: {
                 const QString name = w->objectName();
-                if (!CodeHidePanel.isEmpty() && !name.isEmpty() && CodeHidePanel.contains(name))
+                if (!CodeHidePanel.isEmpty() && !name.isEmpty() && CodeHidePanel.contains(name)) {
                     w->hide();
+                    // Marked, so that clearing for the next booster or query shows it again.
+                    w->setProperty(kHiddenForError, true);
+                }
                 walk(w);
                 break;
             }
@@ -187,7 +193,15 @@ struct ValueShow
 void clearWalk(QWidget *container, bool CurrentTab)
 {
     for (QWidget *w : childWidgets(container)) {
-        if (tag(w) == 0 || w->isHidden())
+        if (tag(w) == 0)
+            continue;
+        // A container hidden because the last booster answered its code with an error
+        // belongs to that answer only.
+        if (w->isHidden() && w->property(kHiddenForError).toBool()) {
+            w->setProperty(kHiddenForError, QVariant());
+            w->show();
+        }
+        if (w->isHidden())
             continue;
         switch (classify(w)) {
         case Node::TabSet:

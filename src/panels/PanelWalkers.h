@@ -19,8 +19,9 @@ class QWidget;
 // Containers whose name CodeHidePanel contains are hidden ("pn" + code of an error).
 void WindowValueShow(QWidget *WinControl, const TCommPackList &lst, const QString &CodeHidePanel);
 
-// Empties every control (shapes hidden and white, fonts back to normal). CurrentTab:
-// only the active page of standard tab sets.
+// Empties every control (shapes hidden and white, fonts back to normal) and shows again
+// the containers the value display hid for a device error. CurrentTab: only the active
+// page of standard tab sets.
 void UsualTextClear(QWidget *WinControl, bool CurrentTab);
 
 // Appends one zero-valued query object per parameter control the catalogue knows;

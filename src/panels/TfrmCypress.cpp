@@ -409,13 +409,8 @@ void TfrmCypress::BandwidthDropDown(PanelComboBox *list)
     list->setText(shown);
 }
 
-void TfrmCypress::btnSet2Click()
+bool TfrmCypress::checkBandPage(int page)
 {
-    const int page = m_pages->currentIndex();
-    if (page != 0 && page != 1) {
-        TPanelForm::btnSet2Click();
-        return;
-    }
     PanelComboBox *bandwidth = m_bandwidth.at(page);
     QList<QLineEdit *> edits;
     QList<ChannelSpacingBox> boxes;
@@ -430,18 +425,44 @@ void TfrmCypress::btnSet2Click()
         }
     }
     const ChannelSpacingResult r = checkChannelSpacing(bandwidth->text(), boxes, QLocale());
-    if (r.outcome == ChannelSpacingResult::Outcome::Accepted) {
-        TPanelForm::btnSet2Click();
-        return;
-    }
+    if (r.outcome == ChannelSpacingResult::Outcome::Accepted)
+        return true;
+    // The user sees the page the refusal is about.
+    m_pages->setCurrentIndex(page);
     dialogs().message(pnParam1->window(), Dialogs::Kind::Information, r.message, QStringLiteral("hint"));
     if (r.focus < 0) {
         bandwidth->setFocus();
-        return;
+        return false;
     }
     QLineEdit *e = edits.at(r.focus);
     e->setFocus();
     e->setCursorPosition(int(e->text().size()));
+    return false;
+}
+
+bool TfrmCypress::hasChangedFrequency(int page) const
+{
+    for (QObject *o : m_channels.at(page)->children()) {
+        auto *e = qobject_cast<QLineEdit *>(o);
+        if (e && m_frequencyEdits.contains(e) && tag(e) == 1 && !e->text().isEmpty() && isChanged(e))
+            return true;
+    }
+    return false;
+}
+
+void TfrmCypress::btnSet2Click()
+{
+    // A set carries the changed values of every page, so every band page whose centre
+    // frequencies were changed is checked, not only the one on show; the page on show
+    // is checked first, as before, even when nothing on it changed.
+    const int page = m_pages->currentIndex();
+    if ((page == 0 || page == 1) && !checkBandPage(page))
+        return;
+    for (int other : {0, 1}) {
+        if (other != page && hasChangedFrequency(other) && !checkBandPage(other))
+            return;
+    }
+    TPanelForm::btnSet2Click();
 }
 
 void TfrmCypress::Label425DblClick()
@@ -474,12 +495,15 @@ bool TfrmCypress::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::KeyPress && m_frequencyEdits.contains(qobject_cast<QLineEdit *>(watched))) {
         // Centre frequencies take digits, "." and backspace; other typed characters are
-        // swallowed (keys that type nothing, such as the arrows, pass).
+        // swallowed. Keys that type nothing pass: the arrows, and Tab, Enter and the
+        // editing shortcuts, whose text is a control character.
         auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();
         if (key->key() == Qt::Key_Backspace || text.isEmpty())
             return false;
         const QChar c = text.at(0);
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
         return !(text.size() == 1 && ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.')));
     }
     return TPanelForm::eventFilter(watched, event);

@@ -57,6 +57,11 @@ private:
     QWidget *buildDifPage();
     QWidget *buildRfPage(const QStringList &defaultVersions);
     QWidget *make(const panellayout::ControlDef &def, QWidget *parent);
+    // The bandwidth and channel-spacing check of band page 0 or 1; on a refusal the page
+    // is shown, the user told and the focus put where the fault is.
+    bool checkBandPage(int page);
+    // Band page 0 or 1 holds a centre frequency the user changed.
+    bool hasChangedFrequency(int page) const;
 
     const Catalogue &m_catalogue;
     HideableTabs *m_pages = nullptr;

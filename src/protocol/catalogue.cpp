@@ -213,6 +213,7 @@ std::shared_ptr<const TModelParams> Catalogue::modelParams(const QString &Equipm
         param.ParamCode = index >= 0 ? canonicalCodeText(index) : it.key();
         param.Name = std::move(name);
         param.DataType = dataType(it.value().ParamType);
+        param.CanSet = CanSetOnModel(it.value(), EquipmentType);
         param.Scale = ScaleOf(it.value().ParamUnit, *this);
         const auto at = qint32(table->m_params.size());
         table->m_params.push_back(std::move(param));
@@ -269,6 +270,7 @@ void Catalogue::LoadLocalParameterList(LocalDatabase &db)
                    rec.CanSet = t.value(row, QStringLiteral("CanSet"));
                    rec.Len = t.value(row, QStringLiteral("Len"));
                    rec.ParamName = t.value(row, QStringLiteral("Name"));
+                   rec.SetTypes = t.value(row, QStringLiteral("SetTypes"));
                    return rec;
                });
     load.keyed(QStringLiteral("MapCommFlag"), QStringLiteral("KeyNum"), lstMapCommFlag, display);
@@ -410,6 +412,25 @@ const TParameterRecord *Catalogue::findParam(const QString &ParamCode) const
     return it == lstParamProperty.constEnd() ? nullptr : &it.value();
 }
 
+bool Catalogue::CanSetOnModel(const TParameterRecord &record, QStringView EquipmentType)
+{
+    if (QStringView(record.CanSet).trimmed() == u"01")
+        return true;
+    const QStringView type = EquipmentType.trimmed();
+    if (type.isEmpty())
+        return false;
+    for (QStringView entry : QStringView(record.SetTypes).split(QLatin1Char(';')))
+        if (entry.trimmed().compare(type, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool Catalogue::CanSetOnModel(const QString &ParamCode, QStringView EquipmentType) const
+{
+    const TParameterRecord *record = findParam(ParamCode);
+    return record && CanSetOnModel(*record, EquipmentType);
+}
+
 QString Catalogue::ParamNameForType(QStringView ParamName, QStringView EquipmentType)
 {
     // Plain scans: this runs once per resolved item.
@@ -436,7 +457,7 @@ QString Catalogue::ParamNameForType(QStringView ParamName, QStringView Equipment
     while (end + 1 < n && !(p[end] == QLatin1Char(';') && p[end + 1] == QLatin1Char('&')))
         ++end;
     if (end + 1 >= n)
-        end = n; // a last entry without its ";&" still names the parameter
+        return QString(); // an entry cut short names nothing: the rest may be another model's
     return ParamName.mid(colon + 1, end - colon - 1).trimmed().toString();
 }
 

@@ -25,6 +25,10 @@ struct TParameterRecord
     QString CanSet;
     QString Len;
     QString ParamName;
+    // Our own column, empty in catalogues without it: equipment types (two hex digits,
+    // each followed by ";") on which the code may be set although CanSet is not "01",
+    // for a code that one model reuses for a settable value.
+    QString SetTypes;
 };
 
 // A value-range hint for some parameter codes on one model (EquipmentType 0: all).
@@ -62,6 +66,7 @@ struct TModelParam
     QString ParamCode;  // the catalogue key
     QString Name;       // Catalogue::ParamNameForType for the model; never empty
     int DataType = -1;  // ParamType read as hex (blanks around allowed); -1 when it is not
+    bool CanSet = false; // Catalogue::CanSetOnModel for the model
     ValueScale Scale;   // from ParamUnit
 };
 
@@ -120,6 +125,12 @@ public:
 
     // The catalogue record of a parameter code, or nullptr.
     const TParameterRecord *findParam(const QString &ParamCode) const;
+
+    // Whether the parameter may be set on a model (two hex digits, as
+    // OperateEquipmentType): CanSet "01", or the model listed in SetTypes.
+    static bool CanSetOnModel(const TParameterRecord &record, QStringView EquipmentType);
+    // The same for a code; false when the catalogue does not know it.
+    bool CanSetOnModel(const QString &ParamCode, QStringView EquipmentType) const;
 
     // Every parameter the model names, with its name, data type and scale worked out.
     // Built on first use per model and kept until lstParamProperty or

@@ -120,11 +120,14 @@ QString cacheEntryKey(const QString &entry)
     return colon < 0 ? entry : entry.left(colon);
 }
 
-void fileQueryReply(QStringList &cache, const QString &key, const QString &data)
+void fileQueryReply(QStringList &cache, const QString &key, const QString &data, bool newQuery)
 {
     for (QString &entry : cache) {
         if (cacheEntryKey(entry) == key) {
-            entry += data;
+            if (newQuery)
+                entry = key + u':' + data;
+            else
+                entry += data;
             return;
         }
     }

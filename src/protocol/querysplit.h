@@ -53,8 +53,12 @@ std::optional<FiledReply> parseFiledReply(const QString &text);
 QString cacheKey(const QString &EquipmentCode, int activeTab);
 // The key of an entry: its text before the first ":".
 QString cacheEntryKey(const QString &entry);
-// Appends data to the first entry with this key, or adds key ":" data.
-void fileQueryReply(QStringList &cache, const QString &key, const QString &data);
+// Files one reply's data objects under a key. newQuery: the reply is the first one of a
+// new query, whose data replace what the entry held (an entry keeps the pieces of one
+// query only, so a refresh every minute neither grows it nor leaves the first refresh's
+// readings in front); otherwise the data are appended to the entry as a further piece.
+// An entry that does not exist yet is added as key ":" data.
+void fileQueryReply(QStringList &cache, const QString &key, const QString &data, bool newQuery = false);
 // Removes the first entry with this key; false when there is none.
 bool dropCacheEntry(QStringList &cache, const QString &key);
 // The last readings of a booster, as the selection restores them: the trimmed data of

@@ -229,12 +229,48 @@ double divisorOf(const QString &Proportional, const Catalogue &catalogue, QStrin
     return d;
 }
 
-// Digits of a decimal integer text, 32-bit pattern (signed or unsigned range).
-quint32 int32Pattern(const QString &text)
+// The values an integer type carries on the wire.
+struct IntegerRange
 {
-    const qint64 n = textToInt(text);
-    if (n < std::numeric_limits<qint32>::min() || n > qint64(std::numeric_limits<quint32>::max()))
-        throw ConversionError(QStringLiteral("'%1' is too large for a 32-bit value").arg(text));
+    qint64 low;
+    qint64 high;
+    const char *name;
+};
+
+IntegerRange integerRange(int DataType)
+{
+    switch (DataType) {
+    case 0x11: return {-128, 127, "a signed one-byte value"};
+    case 0x12: return {0, 255, "an unsigned one-byte value"};
+    case 0x14: return {-32768, 32767, "a signed two-byte value"};
+    case 0x19: return {0, 4294967295LL, "an unsigned four-byte value"};
+    // 0x42 is shown as a signed 32-bit number: anything else would not read back.
+    case 0x41: case 0x42: return {-2147483648LL, 2147483647LL, "a signed four-byte value"};
+    default: return {0, 65535, "an unsigned two-byte value"}; // 0x16 - 0x18, 0x27
+    }
+}
+
+// A bound in the units the user typed (the wire bound divided by the scale).
+QString shownBound(qint64 bound, double divisor)
+{
+    if (divisor == 1)
+        return QString::number(bound);
+    return QString::number(double(bound) / divisor, 'g', 15);
+}
+
+// The wire number of an integer type; a value outside the type's range is refused
+// rather than cut to its low bytes (300 as one byte would go out as 44).
+quint32 integerPattern(int DataType, const QString &wireText, const QString &entered, double divisor)
+{
+    const qint64 n = textToInt(wireText);
+    const IntegerRange r = integerRange(DataType);
+    if (n < r.low || n > r.high) {
+        QString low = shownBound(r.low, divisor), high = shownBound(r.high, divisor);
+        if (divisor < 0)
+            std::swap(low, high);
+        throw ConversionError(QStringLiteral("'%1' is out of range: %2 takes %3 to %4")
+                                  .arg(entered.trimmed(), QLatin1String(r.name), low, high));
+    }
     return quint32(n);
 }
 
@@ -686,8 +722,10 @@ QString FromNormalToASC(const QString &Code, const QString &ParamSetValue, int D
 {
     const int W = qMax(0, Len);
     QString value = ParamSetValue;
+    double divisor = 1;
     if (isScaled(Proportional)) {
-        double q = textToFloat(value) * divisorOf(Proportional, catalogue);
+        divisor = divisorOf(Proportional, catalogue);
+        double q = textToFloat(value) * divisor;
         // 4.35 * 100 is 434.99999999999994 in binary; a product within rounding noise
         // of a whole number is that number before truncation.
         const double r = std::nearbyint(q);
@@ -714,7 +752,7 @@ QString FromNormalToASC(const QString &Code, const QString &ParamSetValue, int D
     }
     case 0x11: case 0x12: case 0x14: case 0x16: case 0x17: case 0x18: case 0x27: case 0x19: case 0x41:
     case 0x42: {
-        const quint32 n = int32Pattern(value);
+        const quint32 n = integerPattern(DataType, value, ParamSetValue, divisor);
         const int width = DataType == 0x11 || DataType == 0x12 ? 2
             : DataType == 0x19 || DataType == 0x41 ? 8
             : DataType == 0x42 ? 16

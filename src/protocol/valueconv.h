@@ -51,7 +51,8 @@ QString DecodeValue(const QString &Code, const QString &ParamSetValue, int DataT
                     const ValueScale &scale, const Catalogue &catalogue);
 
 // Display text -> wire value as hex text; Len is the number of value bytes (catalogue
-// Len - 3). Types without an encoding give "".
+// Len - 3). Types without an encoding give "". A number that does not fit its integer
+// type after scaling throws ConversionError naming the range (nothing is cut to fit).
 QString FromNormalToASC(const QString &Code, const QString &ParamSetValue, int DataType, int Len,
                         const QString &Proportional, const Catalogue &catalogue);
 

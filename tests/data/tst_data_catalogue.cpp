@@ -651,8 +651,8 @@ void tst_data_catalogue::panelCodes()
             faults << pc.code + ": \"" + name + "\" does not start with band " + pc.token;
         if (!pc.direction.isEmpty() && !name.startsWith(pc.token + QLatin1Char(' ') + pc.direction + QLatin1Char(' ')))
             faults << pc.code + ": \"" + name + "\" is not the " + pc.direction;
-        if (pc.settable && rec->CanSet != QLatin1String("01"))
-            faults << pc.code + ": set from the panel but CanSet " + rec->CanSet;
+        if (pc.settable && !Catalogue::CanSetOnModel(*rec, type))
+            faults << pc.code + ": set from the panel but not settable on type " + type;
         if (pc.alarm && rec->ParamType != QLatin1String("03"))
             faults << pc.code + ": alarm mark but type " + rec->ParamType;
     }
@@ -836,10 +836,13 @@ void tst_data_catalogue::hintTable()
         QString codes = t.value(r, "ParameterCode");
         QVERIFY2(Catalogue::expandCodeRanges(codes), qPrintable(codes));
         QVERIFY2(codes.endsWith(QLatin1Char(';')), qPrintable(codes));
-        // Every hinted code exists and can be set.
+        // Every hinted code exists and can be set on the hint's models.
+        const int hintType = t.value(r, "EquipmentType").toInt();
+        const QString typeHex = QStringLiteral("%1").arg(hintType, 2, 16, QLatin1Char('0')).toUpper();
         for (const QString &c : codes.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const TParameterRecord *rec = m_cat.findParam(c);
-            QVERIFY2(rec && rec->CanSet == QLatin1String("01"), qPrintable(c));
+            QVERIFY2(rec && (hintType == 0 ? rec->CanSet == QLatin1String("01") : Catalogue::CanSetOnModel(*rec, typeHex)),
+                     qPrintable(c));
         }
         QCOMPARE(t.value(r, "KeyNum"), QStringLiteral("1"));
         bool ok = false;

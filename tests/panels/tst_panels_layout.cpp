@@ -133,8 +133,11 @@ private slots:
                         faults << c.name() + ": \"" + name + "\" in the " + pc.direction + " row";
                 }
             }
-            if (c.settable && rec->CanSet != QLatin1String("01"))
-                faults << c.name() + ": settable but CanSet " + rec->CanSet;
+            for (int type : p.types) {
+                const QString t = QStringLiteral("%1").arg(type, 2, 16, QLatin1Char('0')).toUpper();
+                if (c.settable && !Catalogue::CanSetOnModel(*rec, t))
+                    faults << c.name() + ": settable but not on type " + t;
+            }
             const int type = rec->ParamType.toInt(nullptr, 16);
             switch (c.kind) {
             case ControlKind::Mark:

@@ -366,7 +366,10 @@ void TestCatalogue::paramNameForType_data()
     QTest::newRow("type must be followed by *") << "0A*x:A;&01 y:B;&" << "01" << "";
     QTest::newRow("later occurrence with *") << "0101:x;&01*y:Real;&" << "01" << "Real";
     QTest::newRow("overlapping occurrence") << "111*x:Eleven;&" << "11" << "Eleven";
-    QTest::newRow("last entry without ;&") << "01*x:Tail " << "01" << "Tail";
+    // An entry cut short names nothing, however much text follows its colon.
+    QTest::newRow("last entry without ;&") << "01*x:Tail " << "01" << "";
+    QTest::newRow("last entry ends in ; only") << "02*x:Two;&01*x:Tail;" << "01" << "";
+    QTest::newRow("earlier entry whole, last cut") << "01*x:One;&02*x:Tail" << "01" << "One";
     QTest::newRow("no colon") << "01*x;&" << "01" << "";
     QTest::newRow("colon of a later entry") << "01*;&02*x:Two;&" << "01" << "Two";
 }

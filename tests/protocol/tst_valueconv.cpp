@@ -197,7 +197,6 @@ void TestValueConv::encode_data()
     QTest::newRow("11 -1") << 0x11 << c << u << "-1" << 1 << "FF";
     QTest::newRow("11 -128") << 0x11 << c << u << "-128" << 1 << "80";
     QTest::newRow("12 255") << 0x12 << c << u << "255" << 1 << "FF";
-    QTest::newRow("12 low byte only") << 0x12 << c << u << "256" << 1 << "00";
     QTest::newRow("14 -2") << 0x14 << c << u << "-2" << 2 << "FEFF";
     QTest::newRow("14 whole bytes when W is short") << 0x14 << c << u << "291" << 1 << "2301";
     QTest::newRow("16 port") << 0x16 << c << u << "5198" << 2 << "4E14";

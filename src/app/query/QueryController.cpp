@@ -127,13 +127,24 @@ void QueryController::SendDataToAdd(const QString &OperateFlag, const QString &D
             return;
         }
         QPointer<QueryController> self(this);
+        // A guard started for this command holds while the pieces go out: events run
+        // between them, and a second Refresh or Apply then would interleave its frames.
+        const bool guarded = m_main->timIntervalClick->isActive();
+        const bool wasSending = m_localSending;
+        if (guarded)
+            m_localSending = true;
         for (const QString &piece : pieces) {
             link->SendToEquipment(OperateFlag, piece);
             // Replies to earlier pieces are handled while later ones wait.
             Waits::wait(qMax(0, m_main->ComIntervalTime - 50));
-            if (!self || !link)
+            if (!self)
                 return;
+            if (!link)
+                break;
         }
+        m_localSending = wasSending;
+        if (guarded && !m_localSending)
+            m_main->timIntervalClick->start(); // the usual pause after the last piece
         return;
     }
 
@@ -165,11 +176,13 @@ void QueryController::CheckOperateEquipment(int index)
                                querysplit::cacheKey(netD().OperateEquipmentCode, form->activeTab()));
     const QString s = host->EParameterSum(index);
     QPointer<QueryController> self(this);
+    m_main->RepeatQueryStr = s;
+    m_newQuery.insert(netD().OperateEquipmentCode);
+    // Busy from the first piece on, not from the last.
+    m_main->timIntervalClick->start();
     SendDataToAdd(QStringLiteral("02"), s);
     if (!self)
         return;
-    m_main->RepeatQueryStr = s;
-    m_main->timIntervalClick->start();
     restartKeepConnect();
 }
 
@@ -185,10 +198,10 @@ void QueryController::CheckOperateBooster(int index)
     const bool ok = host->BParameterSum(index, s);
     if (ok && !s.isEmpty()) {
         QPointer<QueryController> self(this);
+        m_main->timIntervalClick->start(); // busy from the first piece on
         SendDataToAdd(QStringLiteral("03"), s);
         if (!self)
             return;
-        m_main->timIntervalClick->start();
     } else if (ok) {
         dialogs().information(m_main, QStringLiteral("Please input set parameters."));
     }
@@ -207,12 +220,16 @@ void QueryController::queryVisiblePanel()
 
 void QueryController::OnExecuteQuery()
 {
-    if (!m_main->RepeatQueryStr.isEmpty())
-        SendDataToAdd(QStringLiteral("02"), m_main->RepeatQueryStr);
+    if (m_main->RepeatQueryStr.isEmpty())
+        return;
+    m_newQuery.insert(netD().OperateEquipmentCode);
+    SendDataToAdd(QStringLiteral("02"), m_main->RepeatQueryStr);
 }
 
 void QueryController::timIntervalClickTimer()
 {
+    if (m_localSending)
+        return; // still sending pieces: the guard holds
     m_main->timIntervalClick->stop();
 }
 
@@ -268,8 +285,11 @@ void QueryController::NetPackageShow(const QString &payload)
         // A report's leading object carries only the report type.
         if (command == 1)
             objects = objects.mid(8).trimmed();
+        // The first reply to a panel's query (or its repeat) starts the booster's cache
+        // entry afresh; the further pieces of that query, and a test-box reply, add to it.
+        const bool newQuery = command == 2 && m_newQuery.remove(relay->EquipmentCode);
         QPointer<QueryController> self(this);
-        AddToRecQueryPack(querysplit::filedReplyText(rec.OperateFlag, relay->EquipmentCode, objects));
+        AddToRecQueryPack(querysplit::filedReplyText(rec.OperateFlag, relay->EquipmentCode, objects), newQuery);
         if (!self || command == 1)
             return;
 
@@ -291,7 +311,7 @@ void QueryController::NetPackageShow(const QString &payload)
     }
 }
 
-void QueryController::AddToRecQueryPack(const QString &text)
+void QueryController::AddToRecQueryPack(const QString &text, bool newQuery)
 {
     const auto reply = querysplit::parseFiledReply(text);
     if (!reply)
@@ -312,7 +332,8 @@ void QueryController::AddToRecQueryPack(const QString &text)
     }
     if (reply->OperateFlag == QLatin1String("02"))
         querysplit::fileQueryReply(m_main->lstHistoryQueryPack,
-                                   querysplit::cacheKey(reply->EquipmentCode, visiblePanelTab()), reply->Data);
+                                   querysplit::cacheKey(reply->EquipmentCode, visiblePanelTab()), reply->Data,
+                                   newQuery);
 }
 
 void QueryController::OnRecQueryPack(const QString &EquipmentCode, const TCommPackList &lst)
@@ -383,7 +404,9 @@ void QueryController::AutoLoadDropDown()
     const Catalogue &catalogue = netD().catalogue;
     const QString code = m_main->edtParameterCode->text();
     const TParameterRecord *rec = catalogue.findParam(code);
-    if (!rec || rec->CanSet.trimmed() != QLatin1String("01"))
+    // Settable on the selected booster's model: a code may be read-only on one model
+    // and settable on another that reuses it.
+    if (!rec || !Catalogue::CanSetOnModel(*rec, netD().OperateEquipmentType))
         return;
     box->setEnabled(true);
     m_main->btnSetParam->setEnabled(true);

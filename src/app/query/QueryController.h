@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -61,8 +62,10 @@ public:
 
     // Server command 01: a device frame relayed from a booster.
     void NetPackageShow(const QString &payload);
-    // command "^" booster ID code "#" data objects: shows and caches a reply.
-    void AddToRecQueryPack(const QString &text);
+    // command "^" booster ID code "#" data objects: shows and caches a reply. newQuery:
+    // the reply answers the first piece of a query, so it replaces the booster's cached
+    // readings instead of adding to them.
+    void AddToRecQueryPack(const QString &text, bool newQuery = false);
     // Hands reply items to the antenna tool, the property window, the test box or the
     // visible model panel.
     void OnRecQueryPack(const QString &EquipmentCode, const TCommPackList &lst);
@@ -104,6 +107,12 @@ private:
     // The active tab of the first visible panel (-1: none visible, or no tab set).
     int visiblePanelTab() const;
 
+    // Boosters whose next query reply answers a whole-panel query (a Refresh or its
+    // automatic repeat): that reply replaces the cached readings.
+    QSet<QString> m_newQuery;
+    // True while a panel's command goes out piece by piece over the local link: the busy
+    // guard then holds until the last piece is out.
+    bool m_localSending = false;
     TfrmMain *m_main;
     QPointer<PanelHost> m_attached;
     ItemReceiver m_rssiReceiver;

@@ -187,7 +187,7 @@ void NodeCommands::miSearchSiteClick()
         found = true;
         m_tree->selectNode(id);
         m_main->TreeView->setFocus();
-        if (!dialogs().confirm(m_main, QStringLiteral("The Next?")))
+        if (!dialogs().confirmOrCancel(m_main, QStringLiteral("The Next?")))
             break;
     }
     if (!found)
