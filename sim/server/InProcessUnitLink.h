@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceFrameCutter.h"
+#include "protocol/framereassembler.h"
 #include "UnitLink.h"
 
 #include <memory>
@@ -27,7 +27,7 @@ public:
 
 private:
     std::unique_ptr<UnitBackend> m_backend;
-    DeviceFrameCutter m_cutter;
+    DeviceFrameReassembler m_cutter;
     QString m_address;
     quint16 m_port;
     bool m_closed = false;

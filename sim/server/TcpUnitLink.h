@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceFrameCutter.h"
+#include "protocol/framereassembler.h"
 #include "UnitLink.h"
 
 class QTcpSocket;
@@ -22,7 +22,7 @@ private:
     void readAvailable();
 
     QTcpSocket *m_socket;
-    DeviceFrameCutter m_cutter;
+    DeviceFrameReassembler m_cutter;
     QString m_address;
     quint16 m_port = 0;
     bool m_closed = false;

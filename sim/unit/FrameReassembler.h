@@ -1,14 +1,14 @@
 #pragma once
 
+#include "protocol/framereassembler.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 
-// Gathers device frames from a byte stream that arrives in arbitrary pieces (serial
-// chunks, TCP segments). Frames are cut on 0x7E flags and un-escaped; what is too
-// short, fails its CRC or grows past the size limit is dropped. A flag that closes a
-// rejected candidate may open the next frame, so noise between frames costs nothing
-// but the noise.
+// What the unit does with the frames of its byte stream (serial chunks, TCP segments):
+// the stream is cut by the shared DeviceFrameReassembler; each frame is un-escaped and
+// kept only when it fits the size limit and its CRC matches.
 class FrameReassembler
 {
 public:
@@ -21,14 +21,10 @@ public:
     void reset();
 
     // Candidates between flags that were not frames (noise, bad CRC, oversize).
-    int rejected() const { return m_rejected; }
+    int rejected() const { return m_rejected + m_frames.shortRuns() + m_frames.oversizeRuns(); }
 
 private:
-    void closeCandidate(QList<QByteArray> &out);
-
+    DeviceFrameReassembler m_frames;
     qsizetype m_maxFrameBytes;
-    QByteArray m_body; // escaped bytes after the opening flag
-    bool m_open = false;
-    bool m_overflow = false;
     int m_rejected = 0;
 };

@@ -4,7 +4,7 @@
 
 #include "simserver_fixture.h"
 
-#include "DeviceFrameCutter.h"
+#include "protocol/framereassembler.h"
 #include "UnitFrame.h"
 
 #include "protocol/catalogue.h"
@@ -117,7 +117,7 @@ public:
 
 private:
     QTcpSocket m_socket;
-    DeviceFrameCutter m_cutter;
+    DeviceFrameReassembler m_cutter;
     ZeroUnitBackend m_backend;
 };
 
