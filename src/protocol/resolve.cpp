@@ -7,6 +7,8 @@
 
 #include <QLoggingCategory>
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <functional>
 
@@ -46,50 +48,6 @@ qsizetype objectCount(const char16_t *p, qsizetype n)
     return count;
 }
 
-// Several texts in one allocation. Each text handed out is a QString over its own part
-// of the block, zero-terminated right after its last character, and holds one reference
-// to the block. A Qt 6 string may begin anywhere inside its block (as after
-// remove(0, n)), and any write to a shared block detaches it first, so the texts stay
-// independent values. References are counted without atomic operations while the block
-// is still private to this thread (before the texts leave ResolveCommPack).
-class TextBlock
-{
-public:
-    explicit TextBlock(qsizetype size)
-    {
-        auto [header, data] = QTypedArrayData<char16_t>::allocate(size + 1);
-        Q_CHECK_PTR(data);
-        m_header = header;
-        m_data = data;
-        m_size = size;
-        m_data[size] = u'\0';
-    }
-    ~TextBlock()
-    {
-        if (m_taken == 0)
-            QTypedArrayData<char16_t>::deallocate(m_header);
-    }
-    TextBlock(const TextBlock &) = delete;
-    TextBlock &operator=(const TextBlock &) = delete;
-
-    char16_t *data() { return m_data; }
-
-    // The text of n characters at from; data()[from + n] must be zero by then.
-    QString take(qsizetype from, qsizetype n)
-    {
-        Q_ASSERT(from >= 0 && from + n <= m_size && m_data[from + n] == u'\0');
-        if (m_taken++ > 0)
-            m_header->ref_.storeRelaxed(m_header->ref_.loadRelaxed() + 1);
-        return QString(QString::DataPointer(m_header, m_data + from, n));
-    }
-
-private:
-    QTypedArrayData<char16_t> *m_header = nullptr;
-    char16_t *m_data = nullptr;
-    qsizetype m_size = 0;
-    int m_taken = 0;
-};
-
 } // namespace
 
 TCommPackList ResolveCommPack(const QString &s, const QString &EquipmentType, const Catalogue &catalogue)
@@ -101,7 +59,26 @@ TCommPackList ResolveCommPack(const QString &s, const QString &EquipmentType, co
         return list;
     // Names, types and scales come from the model's snapshot: one lookup per object.
     const std::shared_ptr<const TModelParams> params = catalogue.modelParams(EquipmentType);
-    list.reserve(qMin<qsizetype>(objectCount(p, n), 1024)); // a reply holds a few hundred at most
+    const qsizetype objects = qMin<qsizetype>(objectCount(p, n), 1024); // a reply holds a few hundred at most
+    list.reserve(objects);
+
+    // The reply's one text: the objects as they came, then every display text that had
+    // to be written. Items keep offsets into it while it grows and views once it is done.
+    QString text;
+    text.reserve(n + 12 * objects);
+    text.append(s);
+    struct Place
+    {
+        qsizetype from = 0;
+        qsizetype size = -1; // -1: the item's DestContent is a text of its own
+    };
+    struct Object
+    {
+        qsizetype at;   // offset of the object's digits
+        qsizetype size; // its digits
+        Place dest;
+    };
+    QVarLengthArray<Object, 128> places;
 
     qsizetype pos = 0;
     while (pos < n) {
@@ -112,12 +89,14 @@ TCommPackList ResolveCommPack(const QString &s, const QString &EquipmentType, co
         }
         if (L < 3) {
             list.clear();
+            places.clear();
             break;
         }
         if (n - pos < 2 * L || !allHex(p + pos + 2, 2 * L - 2)) {
             qCDebug(lcResolve) << "truncated or non-hex object at" << pos;
             break;
         }
+        const qsizetype at = pos;
         const QStringView object(p + pos, 2 * L);
         pos += 2 * L;
 
@@ -132,8 +111,7 @@ TCommPackList ResolveCommPack(const QString &s, const QString &EquipmentType, co
             qCDebug(lcResolve) << "conversion failed for" << param->ParamCode << "not a valid data type";
             break;
         }
-        // The value digits are read in place; a text that still points into them
-        // (the raw value of an unconverted type) is re-pointed below.
+        // The value digits are read in place.
         const QString digits = QString::fromRawData(object.data() + 6, object.size() - 6);
         DecodedValue shown;
         quint8 alertLevel = 0;
@@ -145,43 +123,36 @@ TCommPackList ResolveCommPack(const QString &s, const QString &EquipmentType, co
         }
         const bool deviceError = errorKey != QLatin1Char('0');
 
-        // Value, SourceContent and a written DestContent share one block: the object's
-        // digits, a zero, the display text (with its "!"), a zero.
-        const qsizetype objectSize = object.size();
-        const qsizetype shownSize = shown.inChars() ? shown.size + (deviceError ? 1 : 0) : -1;
-        TextBlock block(objectSize + (shownSize >= 0 ? 1 + shownSize : 0));
-        char16_t *b = block.data();
-        std::copy_n(object.utf16(), objectSize, b);
-        if (shownSize >= 0) {
-            b[objectSize] = u'\0';
-            std::copy_n(shown.chars, shown.size, b + objectSize + 1);
-            if (deviceError)
-                b[objectSize + 1 + shown.size] = u'!';
-        }
-
         TCommPackInfo &item = list.emplace_back();
-        item.Value = block.take(0, objectSize);
         item.Len = DecimalText(L);
         item.ParamCode = param->ParamCode;
         item.Name = param->Name;
-        item.SourceContent = block.take(6, objectSize - 6);
         item.AlertLevel = alertLevel;
-        if (shownSize >= 0) {
-            item.DestContent = block.take(objectSize + 1, shownSize);
-        } else {
-            const std::less_equal<const QChar *> atMost;
-            const QString &t = shown.text;
-            if (t.constData() == digits.constData() && t.size() == digits.size())
-                item.DestContent = item.SourceContent;
-            else if (atMost(digits.constBegin(), t.constBegin()) && atMost(t.constEnd(), digits.constEnd()))
-                item.DestContent = QString(t.constData(), t.size());
-            else
-                item.DestContent = std::move(shown.text);
+        Place dest;
+        const QStringView t = shown.view();
+        const std::less_equal<const QChar *> atMost;
+        if (shown.inChars() || deviceError) {
+            dest.from = text.size();
+            text.append(reinterpret_cast<const QChar *>(t.data()), t.size());
             if (deviceError)
-                item.DestContent += QLatin1Char('!');
+                text.append(QLatin1Char('!'));
+            dest.size = text.size() - dest.from;
+        } else if (!t.isEmpty() && atMost(digits.constBegin(), t.data()) && atMost(t.data() + t.size(), digits.constEnd())) {
+            // The raw value, or a part of it: the same characters of the reply's text.
+            dest.from = at + 6 + (t.data() - digits.constBegin());
+            dest.size = t.size();
+        } else {
+            item.DestContent = std::move(shown.text); // static, or made for this value
         }
+        places.append({at, 2 * qsizetype(L), dest});
         if (deviceError)
             item.ErrorHint = catalogue.GetCommError(QString(errorKey));
+    }
+
+    // The text is complete: hand each item its share of it.
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const Object &o = places[i];
+        list[i].bindReply(text, o.at, o.size, o.dest.from, o.dest.size);
     }
     return list;
 }

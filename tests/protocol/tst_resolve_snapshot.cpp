@@ -68,47 +68,65 @@ void TestResolveSnapshot::itemTextsAreIndependentValues()
     QCOMPARE(items[2].DestContent, QStringLiteral("Sleep"));
     QCOMPARE(items[3].DestContent, QStringLiteral("10.0"));
 
+    // Texts taken out are QStrings of their own, zero-terminated as utf16() promises.
     for (const TCommPackInfo &item : items) {
-        for (const QString *text : {&item.Value, &item.Len, &item.ParamCode, &item.Name, &item.SourceContent,
-                                    &item.DestContent}) {
-            QVERIFY2(zeroTerminated(*text), qPrintable(*text));
+        for (const QString &text : {QString(item.Value), item.Len, item.ParamCode, item.Name,
+                                    QString(item.SourceContent), QString(item.DestContent)}) {
+            QVERIFY2(zeroTerminated(text), qPrintable(text));
         }
     }
 
-    // Writing to one text leaves the item's other texts and every copy alone.
+    // Changing a text taken out, or assigning one, leaves the item, its other texts and
+    // every copy alone.
     const TCommPackList before = items;
     for (TCommPackInfo &item : items) {
-        item.Value.append(QLatin1Char('X'));
-        item.SourceContent.prepend(QLatin1Char('Y'));
-        item.DestContent.replace(0, 1, QLatin1Char('Z'));
+        QString value = item.Value;
+        value.append(QLatin1Char('X'));
+        QString source = item.SourceContent;
+        source.prepend(QLatin1Char('Y'));
+        item.DestContent = QLatin1Char('Z') + item.DestContent.mid(1);
         item.ParamCode[0] = QLatin1Char('P');
+        QCOMPARE(value, item.Value + QLatin1Char('X'));
+        QCOMPARE(source, QLatin1Char('Y') + item.SourceContent);
     }
     for (qsizetype i = 0; i < items.size(); ++i) {
         const TCommPackInfo &was = before[i], &now = items[i];
-        QCOMPARE(now.Value, was.Value + QLatin1Char('X'));
-        QCOMPARE(now.SourceContent, QLatin1Char('Y') + was.SourceContent);
+        QCOMPARE(now.Value, was.Value);
+        QCOMPARE(now.SourceContent, was.SourceContent);
         QCOMPARE(now.DestContent, QLatin1Char('Z') + was.DestContent.mid(1));
         QCOMPARE(now.ParamCode, QLatin1Char('P') + was.ParamCode.mid(1));
-        QVERIFY(was.Value.endsWith(was.SourceContent));
-        QVERIFY(zeroTerminated(was.SourceContent) && zeroTerminated(was.DestContent) && zeroTerminated(now.Value));
+        QVERIFY(was.Value.endsWith(was.SourceContent.view()));
     }
     QCOMPARE(before[0].Value, QStringLiteral("0531014E14"));
     QCOMPARE(before[0].SourceContent, QStringLiteral("4E14"));
     QCOMPARE(before[0].ParamCode, QStringLiteral("0131"));
     QCOMPARE(before[1].DestContent, QStringLiteral("0A0B0C"));
 
-    // A text left alone in its block grows in place without touching freed neighbours.
+    // A text kept on its own, or an item kept alone, outlives the list it came from.
     QString source;
+    ReplyText shown;
+    TCommPackInfo kept;
     {
         const TCommPackList one = ResolveCommPack(QStringLiteral("0531114E14"), QStringLiteral("01"), m_catalogue);
         QCOMPARE(one.size(), 1);
         QCOMPARE(one[0].DestContent, QStringLiteral("5198!"));
         source = one[0].SourceContent;
+        shown = one[0].DestContent;
+        kept = one[0];
     }
     source += QStringLiteral("0000000000");
     source.prepend(QStringLiteral("AB"));
     QCOMPARE(source, QStringLiteral("AB4E140000000000"));
     QVERIFY(zeroTerminated(source));
+    QCOMPARE(shown, QStringLiteral("5198!"));
+    QCOMPARE(kept.Value, QStringLiteral("0531114E14"));
+    QCOMPARE(kept.DestContent, QStringLiteral("5198!"));
+    QCOMPARE(kept.ErrorHint, QStringLiteral("Object identifier unknown"));
+
+    // A moved-from item reads as empty rather than pointing at a text it no longer holds.
+    TCommPackInfo moved = std::move(kept);
+    QCOMPARE(moved.SourceContent, QStringLiteral("4E14"));
+    QVERIFY(kept.SourceContent.isEmpty() && kept.DestContent.isEmpty());
 }
 
 void TestResolveSnapshot::textsOutliveReplyAndCatalogue()
