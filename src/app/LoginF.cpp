@@ -376,6 +376,9 @@ bool TfrmLogin::loadCatalogue()
 
 void TfrmLogin::saveLogoPosition()
 {
+    // Only an unlocked logo can have moved: a locked one leaves the database alone.
+    if (!CanModifyLogo)
+        return;
     const int select = netD().CanvasSelect;
     QLabel *image = select == 1 ? imgLogoPic1 : select == 2 ? imgLogoPic2 : nullptr;
     if (image && !image->pixmap().isNull() && m_saveLogoPosition)
@@ -467,8 +470,7 @@ void TfrmLogin::ServerCdsUserLogin(const QString &payload)
                 ini->writeInteger(kSet, QStringLiteral("ServerPort"), d.ServerPort);
             }
             // A logo moved before a remote login keeps its new place too.
-            if (CanModifyLogo)
-                saveLogoPosition();
+            saveLogoPosition();
         }
     }
     btnLogin->setEnabled(true);
