@@ -24,6 +24,8 @@
 #include "tools/LogoPlacement.h"
 #include "tools/RouterOperateF.h"
 #include "tools/RouterStore.h"
+#include "tools/MapDataResolveF.h"
+#include "tools/ResolveF.h"
 
 #include <QAction>
 #include <QLabel>
@@ -35,6 +37,8 @@ ClientApp::~ClientApp()
     // Windows before the data module, as they may still read it.
     m_routerOperate.reset();
     m_equipment.reset();
+    m_resolve.reset();
+    m_mapDataResolve.reset();
     m_treePanels.reset();
     m_accountDeletion.reset();
     m_regist.reset();
@@ -98,6 +102,11 @@ bool ClientApp::start(const QString &databasePath, const QString &iniFolder, QSt
     QObject::connect(m_query, &QueryController::readingsResolved, alarms, &AlarmMonitor::readingsResolved);
     lineState->setFlashHeld([alarms] { return alarms->selectedAcknowledged(); });
     QObject::connect(lineState, &LineState::reportApplied, alarms, &AlarmMonitor::flushPending);
+
+    // Tools: the packet resolvers from the message pane.
+    m_mapDataResolve = std::make_unique<TfrmMapDataResolve>();
+    m_resolve = std::make_unique<TfrmResolve>(m_mapDataResolve.get());
+    main->setResolverOpener([w = m_resolve.get()](const QString &text) { w->openWithPack(text); });
     return true;
 }
 

@@ -22,6 +22,8 @@ class LogoPlacement;
 class RouterStore;
 class TfrmRouterOperate;
 class EquipmentWindows;
+class TfrmMapDataResolve;
+class TfrmResolve;
 
 // The program's start-up: creates the data module, the main window and the other
 // windows in their fixed order. Kept apart from main() so tests can start it.
@@ -57,6 +59,8 @@ private:
     std::unique_ptr<RouterStore> m_routerStore;
     std::unique_ptr<TfrmRouterOperate> m_routerOperate;
     std::unique_ptr<EquipmentWindows> m_equipment;
+    std::unique_ptr<TfrmMapDataResolve> m_mapDataResolve;
+    std::unique_ptr<TfrmResolve> m_resolve;
     QueryController *m_query = nullptr;   // children of the main window
     TreeController *m_tree = nullptr;
 };
