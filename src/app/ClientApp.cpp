@@ -26,6 +26,7 @@
 #include "tools/RouterStore.h"
 #include "tools/MapDataResolveF.h"
 #include "tools/ResolveF.h"
+#include "tools/RssiPositionF.h"
 
 #include <QAction>
 #include <QLabel>
@@ -37,6 +38,7 @@ ClientApp::~ClientApp()
     // Windows before the data module, as they may still read it.
     m_routerOperate.reset();
     m_equipment.reset();
+    m_rssiPosition.reset();
     m_resolve.reset();
     m_mapDataResolve.reset();
     m_treePanels.reset();
@@ -103,10 +105,17 @@ bool ClientApp::start(const QString &databasePath, const QString &iniFolder, QSt
     lineState->setFlashHeld([alarms] { return alarms->selectedAcknowledged(); });
     QObject::connect(lineState, &LineState::reportApplied, alarms, &AlarmMonitor::flushPending);
 
-    // Tools: the packet resolvers from the message pane.
+    // Tools: the packet resolvers from the message pane, the antenna tool from the tree.
     m_mapDataResolve = std::make_unique<TfrmMapDataResolve>();
     m_resolve = std::make_unique<TfrmResolve>(m_mapDataResolve.get());
     main->setResolverOpener([w = m_resolve.get()](const QString &text) { w->openWithPack(text); });
+    m_rssiPosition = std::make_unique<TfrmRssiPosition>(
+        [q = m_query](const QString &flag, const QString &objects) { q->SendDataToAdd(flag, objects); },
+        [main](bool waiting) { main->CheckRssiPosition = waiting; });
+    m_query->setRssiPositionReceiver(
+        [w = m_rssiPosition.get()](const QString &code, const QString &value) { w->ResolveParameter(code, value); });
+    QObject::connect(main->menuItem(QStringLiteral("miRssiPosition")), &QAction::triggered, m_rssiPosition.get(),
+                     &TfrmRssiPosition::miRssiPositionClick);
     return true;
 }
 

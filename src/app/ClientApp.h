@@ -24,6 +24,7 @@ class TfrmRouterOperate;
 class EquipmentWindows;
 class TfrmMapDataResolve;
 class TfrmResolve;
+class TfrmRssiPosition;
 
 // The program's start-up: creates the data module, the main window and the other
 // windows in their fixed order. Kept apart from main() so tests can start it.
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<EquipmentWindows> m_equipment;
     std::unique_ptr<TfrmMapDataResolve> m_mapDataResolve;
     std::unique_ptr<TfrmResolve> m_resolve;
+    std::unique_ptr<TfrmRssiPosition> m_rssiPosition;
     QueryController *m_query = nullptr;   // children of the main window
     TreeController *m_tree = nullptr;
 };
