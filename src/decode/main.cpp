@@ -57,7 +57,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption jsonOption(QStringLiteral("json"),
                                         QStringLiteral("Print one JSON object per frame, one per line, instead of text."));
     const QCommandLineOption typeOption(QStringLiteral("type"),
-                                        QStringLiteral("The booster model (equipment type number, 1-255) whose parameter names to use; by default each parameter gets the name of the first model that shows it."),
+                                        QStringLiteral("The booster model (equipment type number, 1-255, decimal or 0x hex) whose parameter names to use; by default each parameter gets the name of the first model that shows it."),
                                         QStringLiteral("number"));
     parser.addOptions({dbOption, jsonOption, typeOption});
     parser.addPositionalArgument(QStringLiteral("frames"), QStringLiteral("Frames as hex text; standard input when none."),
@@ -68,7 +68,9 @@ int main(int argc, char *argv[])
     DecodeOptions options;
     if (parser.isSet(typeOption)) {
         bool ok = false;
-        const int type = parser.value(typeOption).toInt(&ok, 0);
+        const QString text = parser.value(typeOption).trimmed();
+        const bool hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+        const int type = hex ? text.mid(2).toInt(&ok, 16) : text.toInt(&ok, 10);
         if (!ok || type < 1 || type > 255) {
             err << "orvane-decode: --type needs a model number from 1 to 255\n";
             return 2;

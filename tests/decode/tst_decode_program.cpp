@@ -211,6 +211,11 @@ private slots:
         QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("missing.mdb")));
 
         QCOMPARE(decode({QStringLiteral("--type"), QStringLiteral("300"), QStringLiteral("7E7E")}).exitCode, 2);
+        QCOMPARE(decode({QStringLiteral("--type"), QStringLiteral("Alder"), QStringLiteral("7E7E")}).exitCode, 2);
+        // A model number with a leading zero is decimal.
+        const QString frame = makeFrame(QStringLiteral("046205BA"));
+        QCOMPARE(decode({QStringLiteral("--type"), QStringLiteral("09"), frame}).exitCode, 0);
+        QCOMPARE(decode({QStringLiteral("--type"), QStringLiteral("0x0A"), frame}).exitCode, 0);
     }
 };
 

@@ -98,7 +98,11 @@ private slots:
         m_boxes = std::make_unique<ScriptedDialogs>();
         m_app = std::make_unique<ClientApp>();
         QString error;
-        QVERIFY2(m_app->start(ORVANE_BIN_DIR "/LocalData.mdb", m_dir.path(), &error), qPrintable(error));
+        // A copy: logging in may write settings into the file.
+        const QString database = m_dir.filePath(QStringLiteral("LocalData.mdb"));
+        QVERIFY(QFile::copy(QStringLiteral(ORVANE_BIN_DIR "/LocalData.mdb"), database));
+        QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY2(m_app->start(database, m_dir.path(), &error), qPrintable(error));
         netD().DictateTest = true;
         TfrmLogin *login = m_app->loginWindow();
         login->rdoLocal->click();
