@@ -77,15 +77,15 @@ TfrmRssiPosition::~TfrmRssiPosition() = default;
 
 QWidget *TfrmRssiPosition::buildPanel(int layoutIndex)
 {
-    const RssiPanelLayout &spec = RssiPanelLayouts()[layoutIndex];
-    const QString X(spec.Letter);
+    const RssiPanelLayout &layout = RssiPanelLayouts()[layoutIndex];
+    const QString X(layout.Letter);
     auto *panel = new QFrame(this);
-    panel->setObjectName(spec.Name);
+    panel->setObjectName(layout.Name);
     panel->setProperty("tag", 1);
     auto *grid = new QGridLayout(panel);
     grid->setContentsMargins(6, 2, 6, 2);
     grid->setVerticalSpacing(3);
-    const int columns = int(spec.Columns.size());
+    const int columns = int(layout.Columns.size());
 
     auto heading = [panel](const QString &name, const QString &caption) {
         auto *label = makeLabel(panel, name, 0, caption);
@@ -96,7 +96,7 @@ QWidget *TfrmRssiPosition::buildPanel(int layoutIndex)
                     0, 1, 1, columns);
     grid->addWidget(heading(QStringLiteral("lbl") + X + QStringLiteral("PositionHead"), QStringLiteral("Position")), 1, 0);
     for (int k = 0; k < columns; ++k) {
-        const RssiColumn &column = spec.Columns[k];
+        const RssiColumn &column = layout.Columns[k];
         auto *cell = new QVBoxLayout;
         cell->setSpacing(0);
         for (int h = 0; h < column.Headings.size(); ++h)
@@ -116,7 +116,7 @@ QWidget *TfrmRssiPosition::buildPanel(int layoutIndex)
         position->installEventFilter(this);
         grid->addWidget(position, row, 0);
         for (int k = 0; k < columns; ++k) {
-            auto *value = makeLabel(panel, QStringLiteral("lbl") + X + spec.Columns[k].ParamCode + QString::number(r), r);
+            auto *value = makeLabel(panel, QStringLiteral("lbl") + X + layout.Columns[k].ParamCode + QString::number(r), r);
             value->setProperty("hint", QString::number(k + 1));
             value->setAlignment(Qt::AlignCenter);
             value->setFrameShape(QFrame::Panel);
@@ -131,7 +131,7 @@ QWidget *TfrmRssiPosition::buildPanel(int layoutIndex)
         auto *measure = new QPushButton(QStringLiteral("Measure"), panel);
         measure->setObjectName(QStringLiteral("btn") + X + QStringLiteral("Query%1").arg(r));
         measure->setProperty("tag", r);
-        measure->setProperty("hint", spec.QueryItems);
+        measure->setProperty("hint", layout.QueryItems);
         measure->setAutoDefault(false);
         connect(measure, &QPushButton::clicked, this, [this, measure] { btnAQuery1Click(measure); });
         grid->addWidget(measure, row, columns + 2);
@@ -185,12 +185,12 @@ void TfrmRssiPosition::FormShow()
         panel->hide();
     bool ok = false;
     const int type = d.OperateEquipmentType.toInt(&ok, 16);
-    const RssiPanelLayout *spec = ok ? RssiPanelForType(type) : nullptr;
-    if (!spec)
+    const RssiPanelLayout *layout = ok ? RssiPanelForType(type) : nullptr;
+    if (!layout)
         return;
-    QWidget *panel = m_panels.value(int(spec - RssiPanelLayouts().data()));
+    QWidget *panel = m_panels.value(int(layout - RssiPanelLayouts().data()));
     panel->show();
-    setFixedWidth(spec->WindowWidth);
+    setFixedWidth(layout->WindowWidth);
     ClearValueText(panel, true);
 }
 
