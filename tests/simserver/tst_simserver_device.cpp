@@ -365,10 +365,9 @@ private slots:
 
         // An alarm rises between two readings.
         fx.units.value(code)->setValue(0x0354, QByteArray("\x01"));
-        QSignalSpy stored(&fx.server->units(), &UnitHub::readingStored);
+        // Other units' first readings may still be arriving: wait for this one's.
         fx.server->units().poll(code);
-        QVERIFY(stored.wait(5000));
-        QCOMPARE(store.readingCount(code), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(store.readingCount(code), 2, 5000);
 
         SimClient c;
         QVERIFY(c.connectTo(fx.port()));
