@@ -1,4 +1,7 @@
 #include "app/ClientApp.h"
+#include "app/ConnectionStatus.h"
+#include "app/HiddenRestart.h"
+#include "app/TcpTestStrip.h"
 
 #include "accounts/AccountDeletion.h"
 #include "accounts/FindPasswordF.h"
@@ -116,6 +119,10 @@ bool ClientApp::start(const QString &databasePath, const QString &iniFolder, QSt
         [w = m_rssiPosition.get()](const QString &code, const QString &value) { w->ResolveParameter(code, value); });
     QObject::connect(main->menuItem(QStringLiteral("miRssiPosition")), &QAction::triggered, m_rssiPosition.get(),
                      &TfrmRssiPosition::miRssiPositionClick);
+    // Connection upkeep with its status field, the hidden restart command, the TCP test.
+    new ConnectionStatus(main, m_tree, m_treePanels.get());
+    new HiddenRestart(main);
+    new TcpTestStrip(main, m_treePanels.get(), [q = m_query] { q->OnExecuteQuery(); });
     return true;
 }
 

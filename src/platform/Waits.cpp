@@ -38,6 +38,11 @@ bool waitUntil(int ms, const std::function<bool()> &done)
     return done && done();
 }
 
+int scaled(int ms)
+{
+    return qMax(1, int(ms * g_scale));
+}
+
 void setScale(double scale)
 {
     g_scale = scale < 0 ? 0 : scale;

@@ -26,6 +26,19 @@ public:
     // 0 or 1, see above.
     int socketTag() const { return m_tag; }
 
+    // Closes and connects again to the last address, without waiting and without
+    // touching the tag: a re-connection, whose connect event sends the re-login.
+    void reopen();
+    QString address() const { return m_address; }
+    quint16 port() const { return m_port; }
+
+signals:
+    // ConnectToSocketServer begins: whatever kept the old connection lets go.
+    void opening();
+    // The first connect since ConnectToSocketServer (the tag became 1).
+    void established();
+
+public:
     ServerLink *link() const { return m_link; }
     void setLogCallback(std::function<void(const QString &, quint32)> log) { m_log = std::move(log); }
 
@@ -34,5 +47,7 @@ private:
 
     ServerLink *m_link;
     int m_tag = 0;
+    QString m_address;
+    quint16 m_port = 0;
     std::function<void(const QString &, quint32)> m_log;
 };

@@ -164,13 +164,16 @@ bool ServerLink::send(const QString &frame)
 
 void ServerLink::connectToServer(const QString &host, quint16 port)
 {
-    ClientSocket->abort();
+    close();
     ClientSocket->connectToHost(host, port);
 }
 
 void ServerLink::close()
 {
+    const bool was = m_closing;
+    m_closing = true;
     ClientSocket->abort();
+    m_closing = was;
 }
 
 bool ServerLink::isConnected() const

@@ -43,6 +43,8 @@ public:
     // A code with sub-handlers is dispatched on the first two payload characters;
     // the handler gets the rest, trimmed. Unknown sub-codes are ignored.
     void registerSubHandler(int code, const QString &subCode, Handler handler);
+    // Handlers registered for a code (sub-handlers not counted).
+    int handlerCount(int code) const { return int(m_handlers.value(code).size()); }
     void setLogCallback(LogCallback log);
 
     // Unknown or unusable names fall back to Windows-1252 with a warning.
@@ -61,6 +63,9 @@ public:
     void connectToServer(const QString &host, quint16 port);
     void close();
     bool isConnected() const;
+    // True while close() or connectToServer() drops the socket: the disconnect and
+    // error signals emitted then are the program's own doing, not a loss.
+    bool closingOnRequest() const { return m_closing; }
 
     QTcpSocket *clientSocket() const { return ClientSocket; }
     QTimer *recPackageTimer() const { return timRecPackage; }
@@ -91,4 +96,5 @@ private:
     QHash<int, QList<Entry>> m_handlers;
     QHash<int, QHash<QString, Handler>> m_subHandlers;
     LogCallback m_log;
+    bool m_closing = false;
 };
