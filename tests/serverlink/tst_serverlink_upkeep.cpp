@@ -117,8 +117,8 @@ private slots:
         d.OperateUserName = QStringLiteral("alice");
         d.SuperOperateUserName = QStringLiteral("super");
         d.OperatePassword = QStringLiteral("pw1");
-        // Periods of 400 ms and 5 s.
-        Waits::setScale(0.05);
+        // Periods of 160 ms and 2 s.
+        Waits::setScale(0.02);
     }
 
     void blipReconnectsAndLogsInAgain_data()
