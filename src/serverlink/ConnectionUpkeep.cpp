@@ -35,16 +35,8 @@ ConnectionUpkeep::ConnectionUpkeep(ServerConnection *connection, QTimer *tryConn
     connect(m_link, &ServerLink::disconnected, this, &ConnectionUpkeep::ClientSocketDisconnect);
     connect(m_link, &ServerLink::errorOccurred, this, &ConnectionUpkeep::ClientSocketError);
     connect(m_link, &ServerLink::connected, this, &ConnectionUpkeep::ClientSocketConnect);
-    connect(m_connection, &ServerConnection::opening, this, [this] {
-        // A new login, registration or recovery takes the connection over.
-        timTryConnect->stop();
-        setAttemptTag(0);
-        m_failed = 0;
-        m_attemptInFlight = false;
-        m_lostAt = {};
-        m_markedOffline = false;
-        setState(State::Idle);
-    });
+    // A new login, registration or recovery takes the connection over.
+    connect(m_connection, &ServerConnection::opening, this, [this] { endOutage(State::Idle); });
     connect(m_connection, &ServerConnection::established, this, &ConnectionUpkeep::sessionOpened);
     m_link->registerHandler(0x16, [this](const QString &p) { ServerCdsAgainConnectServer(p); });
 }
@@ -73,13 +65,18 @@ void ConnectionUpkeep::log(const QString &text, quint32 colour) const
 
 void ConnectionUpkeep::sessionOpened()
 {
+    endOutage(State::Connected);
+}
+
+void ConnectionUpkeep::endOutage(State next)
+{
     timTryConnect->stop();
     setAttemptTag(0);
     m_failed = 0;
     m_attemptInFlight = false;
     m_lostAt = {};
     m_markedOffline = false;
-    setState(State::Connected);
+    setState(next);
 }
 
 void ConnectionUpkeep::ClientSocketDisconnect()
@@ -171,14 +168,9 @@ void ConnectionUpkeep::ServerCdsAgainConnectServer(const QString &payload)
     const bool wasLost = m_state == State::Reconnecting || m_state == State::Refused;
     if (m_requestTree)
         m_requestTree();
-    setAttemptTag(0);
     if (wasLost)
         log(QStringLiteral("Server connection restored (attempt %1)").arg(m_failed + 1), kWhite);
-    m_failed = 0;
-    m_attemptInFlight = false;
-    m_lostAt = {};
-    m_markedOffline = false;
-    setState(State::Connected);
+    endOutage(State::Connected);
 }
 
 void ConnectionUpkeep::timKeepConnectTimer()

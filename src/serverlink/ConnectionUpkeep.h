@@ -82,6 +82,7 @@ signals:
 private:
     void ClientSocketConnect();
     void sessionOpened();
+    void endOutage(State next);
     void setAttemptTag(int tag);
     void setState(State s);
     void log(const QString &text, quint32 colour) const;
