@@ -117,7 +117,10 @@ private slots:
 
         ClientApp app;
         QString error;
-        QVERIFY2(app.start(ORVANE_BIN_DIR "/LocalData.mdb", m_dir.path(), &error), qPrintable(error));
+        // A copy: logging in stores the logo's place in the database.
+        const QString db = m_dir.filePath("LocalData.mdb");
+        QVERIFY(QFile::copy(ORVANE_BIN_DIR "/LocalData.mdb", db));
+        QVERIFY2(app.start(db, m_dir.path(), &error), qPrintable(error));
         TfrmMain *main = app.mainWindow();
         TfrmLogin *login = app.loginWindow();
         // The link as the login window makes it, on a free listener port, reporting the

@@ -124,8 +124,12 @@ class TestUpkeepEndToEnd : public QObject
     bool loginAndShow(ClientApp &app, const QString &user, const QString &password)
     {
         netD().reset();
+        // A copy: logging in stores the logo's place in the database.
+        const QString db = m_dir.filePath("LocalData.mdb");
+        if (!QFile::exists(db) && !QFile::copy(ORVANE_BIN_DIR "/LocalData.mdb", db))
+            return false;
         QString error;
-        if (!app.start(ORVANE_BIN_DIR "/LocalData.mdb", m_dir.path(), &error))
+        if (!app.start(db, m_dir.path(), &error))
             return false;
         TfrmMain *main = app.mainWindow();
         TfrmLogin *login = app.loginWindow();
