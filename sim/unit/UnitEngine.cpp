@@ -344,8 +344,18 @@ QByteArray UnitEngine::setAlarm(const QString &code, bool on, qint64 nowMs, QStr
     if (it->value == v)
         return QByteArray(); // no change, nothing to report
     applyValue(*it, v);
+    return alarmReport(code, nowMs, error);
+}
 
-    const UnitWireFrame report = reportFrame(AlarmReport, {UnitWireObject{it->codeNum, v}});
+QByteArray UnitEngine::alarmReport(const QString &code, qint64 nowMs, QString *error)
+{
+    auto it = m_params.find(quint16(code.toUInt(nullptr, 16)));
+    if (code.size() != 4 || it == m_params.end() || it->type < 0x02 || it->type > 0x08) {
+        if (error)
+            *error = QStringLiteral("%1 is not an alarm of this model").arg(code);
+        return QByteArray();
+    }
+    const UnitWireFrame report = reportFrame(AlarmReport, {UnitWireObject{it->codeNum, it->value}});
     PendingReport pending;
     pending.serial = report.serialId;
     pending.wire = report.toWire();

@@ -81,6 +81,9 @@ public:
     // wire bytes) when the state changed, else nothing. The report stays due for
     // repetition until the client acknowledges it (see dueAlarmRepeats).
     QByteArray setAlarm(const QString &code, bool on, qint64 nowMs, QString *error = nullptr);
+    // An alarm report of the alarm's present state, due for repetition like the above;
+    // empty (with a reason) when code is not an alarm of the model.
+    QByteArray alarmReport(const QString &code, qint64 nowMs, QString *error = nullptr);
 
     // Reports not yet acknowledged whose last sending is at least intervalMs old; each
     // is handed out at most kMaxAlarmRepeats times, then dropped.

@@ -34,7 +34,7 @@ bool UnitSerialLink::isUp() const
 bool UnitSerialLink::acceptsReports() const
 {
     const qint64 quiet = msSinceLastFrame();
-    return isUp() && quiet >= 0 && quiet < kPeerQuietMs && lastAgreementType() != 0x03;
+    return isUp() && quiet >= 0 && quiet < kPeerQuietMs;
 }
 
 bool UnitSerialLink::writeBytes(const QByteArray &wire)

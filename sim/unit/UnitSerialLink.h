@@ -22,9 +22,8 @@ public:
     QString deviceName() const;
 
     bool isUp() const override;
-    // A serial line has no connection state, and the client takes any frame that comes
-    // while it identifies the unit (AP type 03 polls) for the identification answer:
-    // reports wait until a client is talking to the unit in its normal way.
+    // A serial line has no connection state: a client is taken to be there while it
+    // has sent a frame (any frame, identification polls included) within kPeerQuietMs.
     bool acceptsReports() const override;
 
 protected:

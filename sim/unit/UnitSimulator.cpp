@@ -74,6 +74,11 @@ void UnitSimulator::handleFrame(UnitTransport *link, const QByteArray &frame)
 {
     if (m_rebooting)
         return;
+    if (m_options.reportWhileIdentifying && frame.size() > 1 && quint8(frame.at(1)) == 0x03) {
+        const QStringList alarms = m_engine->alarmCodes();
+        if (!alarms.isEmpty())
+            link->send(m_engine->alarmReport(alarms.first(), m_clock.elapsed()));
+    }
     const QByteArray reply = m_engine->handleDecodedFrame(frame);
     qCDebug(lcUnitSim).noquote() << "<-" << frame.toHex().toUpper();
     if (!reply.isEmpty()) {
@@ -151,6 +156,13 @@ QString UnitSimulator::execute(const QString &line, bool *quit)
         sendReport(report);
         return QStringLiteral("OK alarm %1 %2").arg(code, state);
     }
+    if (command == QLatin1String("report") && words.size() == 2) {
+        const QByteArray report = m_engine->alarmReport(code, m_clock.elapsed(), &error);
+        if (report.isEmpty())
+            return QStringLiteral("ERROR ") + error;
+        sendReport(report);
+        return QStringLiteral("OK report %1").arg(code);
+    }
     if (command == QLatin1String("set") && words.size() >= 3) {
         // The value is the rest of the line, blanks included (strings, dates).
         const QString rest = line.trimmed().section(QLatin1Char(' '), 2).trimmed();
@@ -178,7 +190,7 @@ QString UnitSimulator::execute(const QString &line, bool *quit)
     if (command == QLatin1String("alarms"))
         return QStringLiteral("OK ") + m_engine->alarmCodes().join(QLatin1Char(' '));
     if (command == QLatin1String("help"))
-        return QStringLiteral("OK commands: alarm CODE on|off, set CODE VALUE, get CODE, heartbeat, tick, "
+        return QStringLiteral("OK commands: alarm CODE on|off, report CODE, set CODE VALUE, get CODE, heartbeat, tick, "
                               "codes, alarms, quit");
     return QStringLiteral("ERROR unknown command; try help");
 }

@@ -24,6 +24,9 @@ public:
         int tickMs = 5000;          // 0: readings stay put
         int rebootMs = 5000;        // silence after a reboot
         bool loginReport = true;    // announce the unit on every new TCP connection
+        // An alarm report goes out just before each answer to an identification poll
+        // (AP type 03), as when an alarm comes up while a client identifies the unit.
+        bool reportWhileIdentifying = false;
     };
 
     // Takes the engine over.
@@ -34,7 +37,7 @@ public:
     // Connects to a server from the start (its address becomes the factory setting).
     void connectToServer(const QString &host, quint16 port);
 
-    // Runs one control line ("alarm 0354 on", "set 0542 -70", "get 0131", "heartbeat",
+    // Runs one control line ("alarm 0354 on", "report 0354", "set 0542 -70", "get 0131", "heartbeat",
     // "tick", "codes", "alarms", "quit", "help"); returns the answer line, starting
     // with "OK" or "ERROR". quit is set by "quit".
     QString execute(const QString &line, bool *quit = nullptr);

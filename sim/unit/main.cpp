@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
 
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
-        "A simulated Orvane unit. Control lines on standard input: alarm CODE on|off, set CODE VALUE, "
+        "A simulated Orvane unit. Control lines on standard input: alarm CODE on|off, report CODE, set CODE VALUE, "
         "get CODE, heartbeat, tick, codes, alarms, quit."));
     p.addHelpOption();
     p.addOptions({
@@ -82,6 +82,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("tick"), QStringLiteral("Seconds between drifts of the signal levels, 0 for none."), QStringLiteral("s"), QStringLiteral("5")},
         {QStringLiteral("reboot-seconds"), QStringLiteral("How long a reboot keeps the unit silent."), QStringLiteral("s"), QStringLiteral("5")},
         {QStringLiteral("seed"), QStringLiteral("Seed of the drift's random numbers."), QStringLiteral("n")},
+        {QStringLiteral("report-while-identifying"), QStringLiteral("Send an alarm report just before each answer to an identification poll.")},
         {QStringLiteral("verbose"), QStringLiteral("Log every frame decision on standard error.")},
     });
     p.process(app);
@@ -124,6 +125,7 @@ int main(int argc, char *argv[])
     options.alarmRepeatMs = qMax(10, secondsToMs(p, QStringLiteral("alarm-repeat"), options.alarmRepeatMs));
     options.tickMs = secondsToMs(p, QStringLiteral("tick"), options.tickMs);
     options.rebootMs = secondsToMs(p, QStringLiteral("reboot-seconds"), options.rebootMs);
+    options.reportWhileIdentifying = p.isSet(QStringLiteral("report-while-identifying"));
 
     const QString dbPath = p.isSet(QStringLiteral("db")) ? p.value(QStringLiteral("db")) : defaultDatabase();
     Catalogue catalogue;

@@ -1,5 +1,7 @@
 #include "app/IniFile.h"
 
+#include "protocol/servercutter.h"
+
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSaveFile>
@@ -44,13 +46,13 @@ void IniFile::reload()
     if (!f.open(QIODevice::ReadOnly))
         return;
     const QByteArray bytes = f.readAll();
-    // Files from the old client are in the ANSI code page; take them as Latin-1
-    // when they are not valid UTF-8, and write them back the same way.
+    // Files from the old client are in the ANSI code page (Windows-1252); take
+    // them so when they are not valid UTF-8, and write them back the same way.
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
     m_utf8 = !utf8.hasError();
     if (!m_utf8)
-        text = QString::fromLatin1(bytes);
+        text = ServerCodePage().decode(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -114,6 +116,16 @@ int IniFile::readInteger(const QString &section, const QString &key, int def) co
     return ok ? value : def;
 }
 
+int IniFile::readInteger(const QString &section, const QString &key, int def, int min, int max) const
+{
+    const int value = readInteger(section, key, def);
+    if (value >= min && value <= max)
+        return value;
+    qCWarning(lcSettings).nospace().noquote() << "[" << section << "] " << key << "=" << value << " is outside "
+                                              << min << ".." << max << "; using " << def;
+    return def;
+}
+
 bool IniFile::readBool(const QString &section, const QString &key, bool def) const
 {
     return readInteger(section, key, def ? 1 : 0) != 0;
@@ -159,7 +171,20 @@ bool IniFile::save()
         return false;
     }
     const QString text = m_lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n");
-    f.write(m_utf8 ? text.toUtf8() : text.toLatin1());
+    QByteArray bytes;
+    if (!m_utf8) {
+        // A character the code page lacks would come back as "?": the file turns
+        // UTF-8 then, which keeps every value, old ones included.
+        const ServerCodePage ansi;
+        bytes = ansi.encode(text);
+        if (ansi.decode(bytes) != text) {
+            qCInfo(lcSettings) << m_fileName << "now written as UTF-8 to keep a value the ANSI code page lacks";
+            m_utf8 = true;
+        }
+    }
+    if (m_utf8)
+        bytes = text.toUtf8();
+    f.write(bytes);
     if (!f.commit()) {
         qCWarning(lcSettings) << "cannot write" << m_fileName << f.errorString();
         return false;

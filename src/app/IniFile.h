@@ -18,6 +18,8 @@ public:
 
     QString readString(const QString &section, const QString &key, const QString &def) const;
     int readInteger(const QString &section, const QString &key, int def) const;
+    // The same, with def and a logged warning for a value outside min..max.
+    int readInteger(const QString &section, const QString &key, int def, int min, int max) const;
     bool readBool(const QString &section, const QString &key, bool def) const;
     bool valueExists(const QString &section, const QString &key) const;
 

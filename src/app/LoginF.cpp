@@ -23,6 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -38,6 +41,51 @@ T *named(T *w, const char *name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
+}
+
+// Drawn, so it shows whatever fonts the system has.
+QIcon eyeIcon()
+{
+    QPixmap pixmap(36, 36);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0x33, 0x4d, 0x66);
+    p.setPen(QPen(ink, 3));
+    QPainterPath lid;
+    lid.moveTo(3, 18);
+    lid.quadTo(18, 2, 33, 18);
+    lid.quadTo(18, 34, 3, 18);
+    p.drawPath(lid);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawEllipse(QPointF(18, 18), 6.5, 6.5);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(20, 16), 2, 2);
+    return QIcon(pixmap);
+}
+
+// Masks a password box with "*" whatever the platform's own mask character is.
+class StarMaskStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// Why a user name or password cannot travel in a frame, or "" when it can.
+QString refusedField(const QString &value, const QString &what)
+{
+    if (value.contains(u'*'))
+        return what + QStringLiteral(" cannot contain '*' char.");
+    if (value.contains(QLatin1String(";@")) || value.contains(QLatin1String("%@%")))
+        return what + QStringLiteral(" cannot contain ';@' or '%@%'.");
+    return QString();
 }
 } // namespace
 
@@ -111,12 +159,19 @@ void TfrmLogin::buildWidgets()
     edtUserName = named(new QLineEdit(this), "edtUserName");
     lblPassword = named(new QLabel(this), "lblPassword");
     edtPassword = named(new QLineEdit(this), "edtPassword");
+    // A style sheet of its own would lose to the window's: the style says "*" instead.
+    auto *stars = new StarMaskStyle;
+    stars->setParent(edtPassword);
+    edtPassword->setStyle(stars);
     edtPassword->setEchoMode(QLineEdit::Password);
     Panel2 = named(new QWidget(this), "Panel2");
     auto *eye = new QHBoxLayout(Panel2);
     eye->setContentsMargins(0, 0, 0, 0);
     sbShowPassword = named(new QToolButton(Panel2), "sbShowPassword");
-    sbShowPassword->setText(QStringLiteral("\U0001F441"));
+    sbShowPassword->setIcon(eyeIcon());
+    sbShowPassword->setIconSize(QSize(18, 18));
+    sbShowPassword->setToolTip(QStringLiteral("Hold to show the password"));
+    sbShowPassword->setFocusPolicy(Qt::NoFocus);
     sbShowPassword->setAutoRaise(true);
     eye->addWidget(sbShowPassword);
     Panel2->hide();
@@ -144,11 +199,12 @@ void TfrmLogin::buildWidgets()
     btnConfig = named(new QPushButton(this), "btnConfig");
     btnUserRegist = named(new QPushButton(this), "btnUserRegist");
     btnExit = named(new QPushButton(this), "btnExit");
-    btnLogin->setDefault(false);
-    btnLogin->setAutoDefault(false);
-    btnExit->setAutoDefault(false);
-    btnConfig->setAutoDefault(false);
-    btnUserRegist->setAutoDefault(false);
+    // Enter belongs to the password box and the port list (both log in); a dialog's
+    // default button would take it as well.
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        b->setDefault(false);
+        b->setAutoDefault(false);
+    }
 
     int row = 0;
     grid->addWidget(lblSoftWareName1, row++, 0, 1, 3);
@@ -187,7 +243,7 @@ void TfrmLogin::buildWidgets()
     connect(rdoRemote, &QRadioButton::clicked, this, &TfrmLogin::rdoRemoteClick);
     connect(rdoLocal, &QRadioButton::clicked, this, &TfrmLogin::rdoLocalClick);
     connect(cboCom, &TComPortBox::aboutToDropDown, this, &TfrmLogin::cboComDropDown);
-    connect(edtPassword, &QLineEdit::returnPressed, this, &TfrmLogin::btnLoginClick);
+    edtPassword->installEventFilter(this);
     connect(edtPassword, &QLineEdit::textChanged, this, [this](const QString &text) {
         Panel2->setVisible(netD().RemoteMode && !text.isEmpty());
     });
@@ -407,9 +463,15 @@ void TfrmLogin::btnLoginClick()
                 [](const QString &text, quint32 colour) { if (TfrmMain *m = frmMain()) m->CommInfoHint(text, colour); },
                 TLocalCom::DefaultCheckServerPort, QCoreApplication::instance());
         }
+        // Opening waits with events running: nothing here may start a second open.
+        const QList<QWidget *> busy = {btnLogin, btnExit, btnConfig, cboCom, rdoRemote, rdoLocal};
+        for (QWidget *w : busy)
+            w->setEnabled(false);
         lblLoadHint->setText(QStringLiteral("Please wait,login loading data..."));
         QCoreApplication::processEvents();
         d.LocalCom->OpenCom(cboCom->currentText());
+        for (QWidget *w : busy)
+            w->setEnabled(true);
         saveLogoPosition();
         return;
     }
@@ -420,6 +482,16 @@ void TfrmLogin::btnLoginClick()
         dialogs().information(this, QStringLiteral("Please enter the user name."));
         edtUserName->setFocus();
         return;
+    }
+    // The frame cannot carry these: refuse them here, before anything is disabled.
+    for (QLineEdit *box : {edtUserName, edtPassword}) {
+        const QString why = refusedField(box->text(), box == edtUserName ? QStringLiteral("UserName")
+                                                                           : QStringLiteral("Password"));
+        if (!why.isEmpty()) {
+            dialogs().information(this, why);
+            box->setFocus();
+            return;
+        }
     }
     btnLogin->setEnabled(false);
     btnExit->setEnabled(false);
@@ -433,7 +505,13 @@ void TfrmLogin::btnLoginClick()
         return;
     }
     lblLoadHint->setText(QStringLiteral("Please wait,login..."));
-    main->serverLink()->send(ServerFrames::login(edtUserName->text(), edtPassword->text()));
+    if (!main->serverLink()->send(ServerFrames::login(edtUserName->text(), edtPassword->text()))) {
+        // No reply can come for a frame that did not go out.
+        lblLoadHint->clear();
+        dialogs().error(this, QStringLiteral("Connection to server failed, Please verify the Server Address is correct."));
+        btnLogin->setEnabled(true);
+        btnExit->setEnabled(true);
+    }
 }
 
 void TfrmLogin::ServerCdsUserLogin(const QString &payload)
@@ -583,7 +661,7 @@ bool TfrmLogin::eventFilter(QObject *watched, QEvent *event)
         update();
         return true;
     }
-    if (watched == cboCom && event->type() == QEvent::KeyPress) {
+    if ((watched == cboCom || watched == edtPassword) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             btnLoginClick();

@@ -377,7 +377,7 @@ void TfrmMain::FormCreate(const QString &iniFolder)
     const QString set = QStringLiteral("Set");
     // The server's other clients decide the code page; Windows-1252 unless configured.
     m_serverLink->setCodePage(m_ini->readString(set, QStringLiteral("CodePage"), QStringLiteral("windows-1252")).toLatin1());
-    d.ServerPort = m_ini->readInteger(set, QStringLiteral("ServerPort"), 5212);
+    d.ServerPort = m_ini->readInteger(set, QStringLiteral("ServerPort"), 5212, 1, 65535);
     {
         QSignalBlocker block(m_items.value(QStringLiteral("miAlarmFlash")));
         m_items.value(QStringLiteral("miAlarmFlash"))->setChecked(m_ini->readBool(set, QStringLiteral("AlarmFlash"), false));
@@ -510,8 +510,9 @@ void TfrmMain::FormShow()
         timIntervalClick->setInterval(1500);
         timKeepConnect->start();
     } else {
-        Panel1->setMinimumWidth(0);
-        Splitter1->setSizes({5, qMax(1, Splitter1->width() - 5)});
+        // A bare 5-pixel strip: nothing of the remote column may hold it wider.
+        pnAddBooster->hide();
+        setLeftWidth(5);
         pnSite->setVisible(true);
         m_items.value(QStringLiteral("miSetEquipmentProperty"))->setVisible(true);
         btnQueryParam->setEnabled(true);

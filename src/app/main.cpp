@@ -4,8 +4,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTextStream>
-#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 
@@ -35,22 +33,5 @@ int main(int argc, char **argv)
     // The show-time sequence (texts, panels, login) runs once the loop is up.
     QTimer::singleShot(0, main, [main] { main->FormShow(); });
 
-    // Demo and documentation screenshots: ORVANE_SCREENSHOT=path grabs the main
-    // window once it has settled, then the program ends.
-    const QByteArray shot = qgetenv("ORVANE_SCREENSHOT");
-    if (!shot.isEmpty()) {
-        const int delay = qEnvironmentVariableIntValue("ORVANE_SCREENSHOT_DELAY_MS");
-        QTimer::singleShot(delay > 0 ? delay : 1500, main, [main, shot] {
-            // The whole screen, so a modal window over the main window is seen too.
-            QScreen *screen = QGuiApplication::primaryScreen();
-            QPixmap pixmap = screen ? screen->grabWindow(0) : QPixmap();
-            if (pixmap.isNull() || QGuiApplication::platformName() == QLatin1String("offscreen"))
-                pixmap = main->grab();
-            pixmap.save(QString::fromLocal8Bit(shot));
-            std::printf("screenshot written to %s\n", shot.constData());
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        });
-    }
     return app.exec();
 }

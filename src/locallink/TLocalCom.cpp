@@ -79,6 +79,13 @@ QString TLocalCom::portDeviceName(const QString &Com)
 
 void TLocalCom::OpenCom(const QString &Com)
 {
+    // The settle wait runs events; an open from one of them would report twice.
+    if (m_opening) {
+        qCWarning(lcLocalLink) << "port" << Com << "not opened: an open is still settling";
+        return;
+    }
+    m_opening = true;
+    struct Done { bool &flag; ~Done() { flag = false; } } done{m_opening};
     FComm->close();
     timGetProperty->stop();
     m_deviceName = portDeviceName(Com);
@@ -201,35 +208,46 @@ void TLocalCom::ComPackageShow(const QString &Package)
             ErrorValue = QStringLiteral(" Answer symbol error:") + catalogue.GetResponseFlag(rec.ResponseFlag);
 
         if (CheckGetEquipmentProperty == 1) {
-            const TCommPackList items = ResolveCommPack(DataBodyStr, QStringLiteral("01"), catalogue);
-            // A frame that names nothing (noise, an unrelated report) identifies nothing;
-            // polling goes on.
-            if (items.isEmpty())
+            // Only the unit's answer to the poll identifies it; a report (an alarm, a
+            // heartbeat) or any other frame that comes meanwhile is not taken for it,
+            // and polling goes on.
+            if (rec.OperateFlag != QLatin1String("02") || rec.NPEachFlag != QLatin1String("00"))
                 return;
-            NetD &d = netD();
+            const TCommPackList items = ResolveCommPack(DataBodyStr, QStringLiteral("01"), catalogue);
+            bool ok = true;
+            quint8 type = 0;
+            int port = 0;
+            bool hasType = false, hasCode = false;
             for (const TCommPackInfo &item : items) {
                 if (!item.ErrorHint.isEmpty())
                     return;
-                bool ok = true;
                 if (item.ParamCode == QLatin1String("0003")) {
-                    const uint v = item.SourceContent.toUInt(&ok, 16);
-                    if (!ok)
-                        return;
-                    d.OperateEquipmentType = ByteToHex(quint8(v & 0x7F));
+                    type = quint8(item.SourceContent.toUInt(&ok, 16) & 0x7F);
+                    hasType = true;
                 } else if (item.ParamCode == QLatin1String("0022")) {
-                    d.OperateEquipmentCode = item.DestContent;
-                } else if (item.ParamCode == QLatin1String("0101")) {
-                    OperateSiteNumber = item.SourceContent;
-                } else if (item.ParamCode == QLatin1String("0102")) {
-                    OperateEquipmentNumber = item.SourceContent;
-                } else if (item.ParamCode == QLatin1String("0130")) {
-                    OperateServerIp = item.DestContent;
+                    hasCode = true;
                 } else if (item.ParamCode == QLatin1String("0131")) {
-                    const int port = item.DestContent.trimmed().toInt(&ok);
-                    if (!ok)
-                        return;
-                    OperateServerPort = port;
+                    port = item.DestContent.trimmed().toInt(&ok);
                 }
+                if (!ok)
+                    return;
+            }
+            if (!hasType || !hasCode)
+                return;
+            NetD &d = netD();
+            for (const TCommPackInfo &item : items) {
+                if (item.ParamCode == QLatin1String("0003"))
+                    d.OperateEquipmentType = ByteToHex(type);
+                else if (item.ParamCode == QLatin1String("0022"))
+                    d.OperateEquipmentCode = item.DestContent;
+                else if (item.ParamCode == QLatin1String("0101"))
+                    OperateSiteNumber = item.SourceContent;
+                else if (item.ParamCode == QLatin1String("0102"))
+                    OperateEquipmentNumber = item.SourceContent;
+                else if (item.ParamCode == QLatin1String("0130"))
+                    OperateServerIp = item.DestContent;
+                else if (item.ParamCode == QLatin1String("0131"))
+                    OperateServerPort = port;
             }
             timGetProperty->stop();
             CheckGetEquipmentProperty = 0;

@@ -102,5 +102,6 @@ private:
     QList<QPointer<QTcpSocket>> m_clients;
     std::function<QStringList()> m_localAddresses;
     bool m_pingWarned = false;
+    bool m_opening = false;
     int m_tcpSilenceMs = TcpSilenceMs;
 };

@@ -1,3 +1,11 @@
+#ifdef _WIN32
+// Before any header that could pull in windows.h without them.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <iphlpapi.h>
+#include <icmpapi.h>
+#endif
+
 #include "platform/Ping.h"
 
 #include <QCoreApplication>
@@ -127,6 +135,51 @@ Ping::Result Ping::echo()
     ::close(fd);
     m_error = QStringLiteral("no reply within %1 ms").arg(m_timeoutMs);
     return Result::Timeout;
+}
+
+#elif defined(Q_OS_WIN)
+
+// The system's ICMP helper (iphlpapi), which needs no privileges. Built and run on
+// Windows only; nothing on the build machine exercises it.
+Ping::Result Ping::echo()
+{
+    m_error.clear();
+    bool ok = false;
+    const QHostAddress target(m_host);
+    const quint32 ipv4 = target.toIPv4Address(&ok);
+    if (m_host.isEmpty() || !ok) {
+        m_error = QStringLiteral("no IPv4 host");
+        return Result::Failed;
+    }
+    const HANDLE icmp = IcmpCreateFile();
+    if (icmp == INVALID_HANDLE_VALUE) {
+        m_error = QStringLiteral("IcmpCreateFile failed (error %1)").arg(GetLastError());
+        return Result::Failed;
+    }
+    QByteArray payload(m_packetSize, '\0');
+    for (int i = 0; i < m_packetSize; ++i)
+        payload[i] = char('a' + i % 23);
+    // One reply with its data, plus room for an ICMP error message, as the API asks.
+    QByteArray replies(int(sizeof(ICMP_ECHO_REPLY)) + m_packetSize + 8 + 64, '\0');
+    const IPAddr destination = htonl(ipv4);
+    const DWORD count = IcmpSendEcho(icmp, destination, payload.data(), WORD(payload.size()), nullptr,
+                                     replies.data(), DWORD(replies.size()), DWORD(m_timeoutMs));
+    const DWORD lastError = count == 0 ? GetLastError() : 0;
+    IcmpCloseHandle(icmp);
+    if (count > 0) {
+        const auto *reply = reinterpret_cast<const ICMP_ECHO_REPLY *>(replies.constData());
+        if (reply->Status == IP_SUCCESS && reply->Address == destination)
+            return Result::Reply;
+        // Unreachable, TTL expired and the like: no echo from the unit.
+        m_error = QStringLiteral("ICMP status %1").arg(reply->Status);
+        return Result::Timeout;
+    }
+    if (lastError == IP_REQ_TIMED_OUT) {
+        m_error = QStringLiteral("no reply within %1 ms").arg(m_timeoutMs);
+        return Result::Timeout;
+    }
+    m_error = QStringLiteral("IcmpSendEcho failed (error %1)").arg(lastError);
+    return lastError == ERROR_ACCESS_DENIED ? Result::NotPermitted : Result::Failed;
 }
 
 #else

@@ -2,9 +2,11 @@
 
 #include <QString>
 
-// ICMP echo to one IPv4 host, blocking until the reply or the time-out. Uses a raw ICMP
-// socket (needs root or CAP_NET_RAW) and falls back to an ICMP datagram socket where the
-// system allows those; without either, echo() reports NotPermitted.
+// ICMP echo to one IPv4 host, blocking until the reply or the time-out. On Unix it uses a
+// raw ICMP socket (needs root or CAP_NET_RAW) and falls back to an ICMP datagram socket
+// where the system allows those; without either, echo() reports NotPermitted. On Windows
+// it uses the system's ICMP helper (IcmpSendEcho), which is not exercised by the tests
+// here.
 class Ping
 {
 public:

@@ -28,7 +28,7 @@ private slots:
     void frameSplitAcrossChunks();
     void noiseBetweenFrames();
     void alarmReportRepeatsUntilAcknowledged();
-    void noReportsWhileTheClientIdentifies();
+    void reportsGoOutOnceAClientIsOnTheLine();
     void rebootKeepsTheUnitSilent();
     void linkPathHandling();
 
@@ -177,25 +177,24 @@ void tst_simunit_pty::alarmReportRepeatsUntilAcknowledged()
     QTRY_COMPARE(m_sim->engine()->unacknowledgedAlarms(), 0);
 }
 
-void tst_simunit_pty::noReportsWhileTheClientIdentifies()
+void tst_simunit_pty::reportsGoOutOnceAClientIsOnTheLine()
 {
     // Nobody has spoken on the line yet: a report would wait in the terminal for
     // whoever opens it next.
     QVERIFY(m_sim->execute(QStringLiteral("alarm 0354 on")).startsWith("OK"));
     QCOMPARE(m_sim->serialLink()->framesWritten(), 0);
 
-    // A client that identifies the unit takes any frame for the answer.
+    // A client that identifies the unit is on the line: reports are not held back from
+    // it, whatever it is doing.
     write(bytesOfHex(fixed::kIdentify));
     QTRY_COMPARE(m_frames.size(), 1);
     QVERIFY(m_sim->execute(QStringLiteral("alarm 0358 on")).startsWith("OK"));
-    QCOMPARE(m_sim->serialLink()->framesWritten(), 1);
-
-    // Once it queries normally, reports (and the repeats of the held ones) go out.
-    write(bytesOfHex(fixed::kNetworkQuery));
-    QTRY_VERIFY_WITH_TIMEOUT(m_frames.size() >= 3, 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(m_frames.cbegin(), m_frames.cend(),
-                                         [](const QByteArray &f) { return quint8(f.at(12)) == 0x01; }),
-                             3000);
+    QTRY_COMPARE(m_frames.size(), 2);
+    QCOMPARE(quint8(m_frames.at(1).at(12)), quint8(0x01));
+    QVERIFY(m_sim->execute(QStringLiteral("report 0358")).startsWith("OK"));
+    QTRY_COMPARE(m_frames.size(), 3);
+    QCOMPARE(quint8(m_frames.at(2).at(12)), quint8(0x01));
+    QVERIFY(m_sim->execute(QStringLiteral("report 0470")).startsWith("ERROR"));
 }
 
 void tst_simunit_pty::rebootKeepsTheUnitSilent()

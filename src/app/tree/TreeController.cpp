@@ -54,8 +54,10 @@ TreeController::TreeController(TfrmMain *main)
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { TreeViewChange(m_model->nodeOf(current)); });
+    m_view = view;
+    m_viewport = view->viewport();
     view->installEventFilter(this);
-    view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &pos) {
         PopupMenu1Popup();
         m_main->PopupMenu1->popup(view->viewport()->mapToGlobal(pos));
@@ -70,7 +72,13 @@ TreeController::TreeController(TfrmMain *main)
     connectMenu();
 }
 
-TreeController::~TreeController() = default;
+TreeController::~TreeController()
+{
+    if (m_view)
+        m_view->removeEventFilter(this);
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
+}
 
 void TreeController::connectMenu()
 {
@@ -488,7 +496,14 @@ void TreeController::miHistoryQueryClick()
 
 bool TreeController::eventFilter(QObject *watched, QEvent *event)
 {
-    QTreeView *view = m_main->TreeView;
+    // Only the user's keys and clicks are handled, and those come to a living window;
+    // everything else (the view's own teardown included) passes untouched.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseButtonPress)
+        return QObject::eventFilter(watched, event);
+    QTreeView *view = m_view;
+    if (!view || (watched != view && watched != m_viewport))
+        return QObject::eventFilter(watched, event);
     if (watched == view && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_F && (key->modifiers() & Qt::ControlModifier)) {
@@ -511,7 +526,7 @@ bool TreeController::eventFilter(QObject *watched, QEvent *event)
             }
             return true;
         }
-    } else if (watched == view->viewport() && event->type() == QEvent::MouseButtonPress) {
+    } else if (watched == m_viewport && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::RightButton) {
             const QModelIndex at = view->indexAt(mouse->position().toPoint());

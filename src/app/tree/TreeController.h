@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
+#include <QTreeView>
 #include <QString>
 
 #include <functional>
@@ -95,6 +96,10 @@ private:
     void connectMenu();
 
     TfrmMain *m_main;
+    // What the event filter watches. It reads nothing else, so it stays harmless
+    // while the main window is torn down around the view.
+    QPointer<QTreeView> m_view;
+    QPointer<QWidget> m_viewport;
     EquipmentTreeModel *m_model;
     TreePanels *m_panels = nullptr;
     mutable TreePanels m_noPanels;
