@@ -54,6 +54,17 @@ class TestArrangements : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
 
+    // A copy: the client writes into its database (the logo's place).
+    QString database()
+    {
+        const QString path = m_dir.filePath("LocalData.mdb");
+        if (!QFile::exists(path)) {
+            QFile::copy(ORVANE_BIN_DIR "/LocalData.mdb", path);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        return path;
+    }
+
 private slots:
     void changeUserBetweenAllKinds_data()
     {
@@ -70,7 +81,7 @@ private slots:
         netD().reset();
         ClientApp app;
         QString error;
-        QVERIFY2(app.start(ORVANE_BIN_DIR "/LocalData.mdb", m_dir.path(), &error), qPrintable(error));
+        QVERIFY2(app.start(database(), m_dir.path(), &error), qPrintable(error));
         TfrmMain *main = app.mainWindow();
         ScriptedGate gate;
         gate.script = script;

@@ -47,6 +47,17 @@ class TestLocalMode : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
+
+    // A copy: the client writes into its database (the logo's place).
+    QString database()
+    {
+        const QString path = m_dir.filePath("LocalData.mdb");
+        if (!QFile::exists(path)) {
+            QFile::copy(ORVANE_BIN_DIR "/LocalData.mdb", path);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        return path;
+    }
     QProcess m_unit;
     QString m_unitOut;
     QString m_pty;
@@ -61,7 +72,7 @@ class TestLocalMode : public QObject
     {
         m_app = std::make_unique<ClientApp>();
         QString error;
-        QVERIFY2(m_app->start(ORVANE_BIN_DIR "/LocalData.mdb", m_dir.path(), &error), qPrintable(error));
+        QVERIFY2(m_app->start(database(), m_dir.path(), &error), qPrintable(error));
         login()->show();
         login()->FormShow();
         QApplication::setActiveWindow(login());

@@ -53,6 +53,17 @@ class TestLoginKeys : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
+
+    // A copy: the client writes into its database (the logo's place).
+    QString database()
+    {
+        const QString path = m_dir.filePath("LocalData.mdb");
+        if (!QFile::exists(path)) {
+            QFile::copy(ORVANE_BIN_DIR "/LocalData.mdb", path);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        return path;
+    }
     std::unique_ptr<ClientApp> m_app;
     LoginServer m_server;
 
@@ -67,7 +78,7 @@ class TestLoginKeys : public QObject
         netD().reset();
         m_app = std::make_unique<ClientApp>();
         QString error;
-        QVERIFY2(m_app->start(ORVANE_BIN_DIR "/LocalData.mdb", m_dir.path(), &error), qPrintable(error));
+        QVERIFY2(m_app->start(database(), m_dir.path(), &error), qPrintable(error));
         netD().ServerPort = m_server.server.serverPort();
         login()->edtServerIp->setText("127.0.0.1");
         login()->show();
