@@ -481,5 +481,9 @@ void CommandProcessor::history(ServerSession *s, const QString &payload, bool al
                 record(BytesToHex(kept), r);
         }
     }
-    s->sendFrame(code, records.join(kFieldSep));
+    // Whole records per frame: the client adds the rows of each frame to what it has.
+    if (records.isEmpty())
+        s->sendFrame(code, QString());
+    for (qsizetype i = 0; i < records.size(); i += m_historyChunk)
+        s->sendFrame(code, records.mid(i, m_historyChunk).join(kFieldSep));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <QObject>
 #include <QString>
 
@@ -20,6 +22,8 @@ public:
     void handle(ServerSession *session, const ServerCut &cut);
 
     void setHistoryLimit(int records) { m_historyLimit = records; }
+    // Records per frame of a history reply; a longer reply goes out in several frames.
+    void setHistoryChunk(int records) { m_historyChunk = std::max(records, 1); }
 
     // The command-12 payload naming every booster the session sees.
     QString lineStateFor(const ServerSession &session) const;
@@ -54,5 +58,6 @@ private:
 
     ServerStore &m_store;
     UnitHub &m_hub;
-    int m_historyLimit = 20000;
+    int m_historyLimit = 50000;
+    int m_historyChunk = 4000;
 };

@@ -35,6 +35,7 @@ ServerSim::ServerSim(const ServerSimOptions &options, QObject *parent)
     m_hub->setRequestTimeout(options.requestTimeoutMs);
     m_hub->setPollInterval(options.pollIntervalMs);
     m_commands->setHistoryLimit(options.historyLimit);
+    m_commands->setHistoryChunk(options.historyChunk);
     connect(m_server, &QTcpServer::newConnection, this, &ServerSim::acceptConnections);
     connect(m_hub, &UnitHub::unitOnline, this,
             [this](const QString &code, const QString &type) { unitChanged(code, type, true); });

@@ -30,7 +30,8 @@ struct ServerSimOptions
     int lineStateIntervalMs = 30000; // 0: line states only on changes and on request
     int requestTimeoutMs = 10000;
     qsizetype maxPendingBytes = 1024 * 1024; // per session, without a complete frame
-    int historyLimit = 20000;     // records per history reply
+    int historyLimit = 50000;     // records per history reply (a month at one a minute fits)
+    int historyChunk = 4000;      // records per frame of a history reply
     int keepReadingsDays = 40;
     // Makes the in-process unit for a hosted booster (catalogue: null when none was
     // read). Empty: the unit simulator's engine when it is built in and a catalogue

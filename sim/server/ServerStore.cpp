@@ -645,6 +645,27 @@ void ServerStore::addReading(const QString &code, const QString &type, const QDa
         qCWarning(lcSimServer) << "store: reading not kept:" << q.lastError().text();
 }
 
+void ServerStore::addReadings(const QString &code, const QList<Reading> &readings)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO Readings (EquipmentCode, EquipmentType, ReadTime, Body, Kind) VALUES (?, ?, ?, ?, ?)"));
+    for (const Reading &r : readings) {
+        q.addBindValue(code);
+        q.addBindValue(r.type);
+        q.addBindValue(stamp(r.time));
+        q.addBindValue(r.body);
+        q.addBindValue(r.kind);
+        if (!q.exec()) {
+            qCWarning(lcSimServer) << "store: readings not kept:" << q.lastError().text();
+            db.rollback();
+            return;
+        }
+    }
+    db.commit();
+}
+
 QList<ServerStore::Reading> ServerStore::readings(const QString &code, const QDateTime &from, const QDateTime &to,
                                                   int limit) const
 {

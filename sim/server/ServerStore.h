@@ -102,6 +102,8 @@ public:
     };
     void addReading(const QString &code, const QString &type, const QDateTime &time, const QString &body,
                     ReadingKind kind);
+    // Many readings of one unit in one transaction (time, type, body and kind of each).
+    void addReadings(const QString &code, const QList<Reading> &readings);
     // Readings in [from, to], oldest first; at most limit, the latest ones.
     QList<Reading> readings(const QString &code, const QDateTime &from, const QDateTime &to, int limit) const;
     std::optional<Reading> lastReadingBefore(const QString &code, const QDateTime &time) const;

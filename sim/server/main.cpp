@@ -1,5 +1,6 @@
 // orvane-server-sim: the simulated monitoring server (see README.md beside this file).
 
+#include "HistoryBackfill.h"
 #include "ServerSim.h"
 #include "ServerStore.h"
 #include "UnitBackend.h"
@@ -49,7 +50,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption noUnitsOpt(QStringLiteral("no-units"),
                                         QStringLiteral("Host none of the stored in-process units."));
     const QCommandLineOption backfillOpt(QStringLiteral("backfill"),
-                                         QStringLiteral("Hourly readings to fill in for each hosted unit that has none."),
+                                         QStringLiteral("Hours of readings, one a minute, to fill in for each hosted unit that has none (720: a month)."),
                                          QStringLiteral("hours"), QStringLiteral("0"));
     for (const auto *o : {&portOpt, &listenOpt, &dbOpt, &seedOpt, &catalogueOpt, &pollOpt, &lineOpt, &limitOpt,
                           &codePageOpt, &unitOpt, &noUnitsOpt, &backfillOpt})
@@ -114,8 +115,14 @@ int main(int argc, char *argv[])
     if (backfill > 0) {
         // Once the units are on line, fill in readings for those that have none yet.
         QObject::connect(&server.units(), &UnitHub::unitOnline, &server,
-                         [&server, backfill, hosted](const QString &code) {
-                             if (hosted.contains(code) && server.store().readingCount(code) == 0)
+                         [&server, backfill, hosted](const QString &code, const QString &type) {
+                             if (!hosted.contains(code) || server.store().readingCount(code) != 0)
+                                 return;
+                             // One reading a minute up to now; hourly polls without a catalogue.
+                             if (server.catalogue())
+                                 HistoryBackfill::fill(server.store(), *server.catalogue(), code, type,
+                                                       QDateTime::currentDateTime().addSecs(-60), backfill * 60);
+                             else
                                  server.units().backfill(code, backfill);
                          });
     }

@@ -22,6 +22,7 @@
 #include "app/tree/RepeatQuery.h"
 #include "app/tree/TreeController.h"
 #include "equipment/EquipmentWindows.h"
+#include "history/HistoryWindows.h"
 #include "panels/PanelHost.h"
 #include "panels/PanelWalkers.h"
 #include "tools/LogoPlacement.h"
@@ -123,6 +124,13 @@ bool ClientApp::start(const QString &databasePath, const QString &iniFolder, QSt
     new ConnectionStatus(main, m_tree, m_treePanels.get());
     new HiddenRestart(main);
     new TcpTestStrip(main, m_treePanels.get(), [q = m_query] { q->OnExecuteQuery(); });
+    // History, alert states and the monthly report.
+    auto *history = new HistoryWindows(main->serverLink(), main);
+    m_tree->setHistoryOpener([history](const QString &node) { history->openHistoryQuery(node); });
+    QObject::connect(main->menuItem(QStringLiteral("miHistoryRecord")), &QAction::triggered, history,
+                     &HistoryWindows::openHistoryRecord);
+    QObject::connect(main->menuItem(QStringLiteral("miReport")), &QAction::triggered, history,
+                     [history, tree = m_tree] { history->openMonthlyReport(tree->model()->text(tree->selectedNode())); });
     return true;
 }
 

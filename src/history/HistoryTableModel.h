@@ -1,0 +1,36 @@
+#pragma once
+
+#include "protocol/historyreply.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+// One history list: rows of booster name, band, parameter name, value and time, kept in
+// a plain list so that hundreds of thousands of rows stay cheap to add, show and sort.
+class HistoryTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using Row = historyreply::Row;
+
+    explicit HistoryTableModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    void append(QList<Row> &&rows);
+    void clear();
+    // Rows by the column's texts (see textsort), way +1 ascending or -1 descending.
+    void sortByText(int column, int way);
+
+    const QList<Row> &rows() const { return m_rows; }
+    // The text of a cell: column 0 the caption, then the four sub-items.
+    static const QString &cell(const Row &row, int column);
+
+    static QStringList headers();
+
+private:
+    QList<Row> m_rows;
+};

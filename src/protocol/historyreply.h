@@ -1,0 +1,98 @@
+#pragma once
+
+#include "protocol/resolve.h"
+
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QTime>
+
+#include <functional>
+
+class Catalogue;
+
+// Replies of the history commands 17 (alert states) and 18 (stored readings), and the
+// filters the history window applies to them on arrival.
+namespace historyreply {
+
+// One booster record of a reply: data body#@equipment type#@booster name#@time.
+struct Record
+{
+    QStringView body;
+    QStringView type;
+    QStringView booster;
+    QStringView time;
+};
+
+// The records of a payload in order: pieces split at ";@", stopping at the first empty
+// piece; a piece with fewer than four "#@" fields is skipped. The views point into payload.
+QList<Record> split(const QString &payload);
+
+// One row of the history lists.
+struct Row
+{
+    QString booster;
+    QString band;
+    QString name;
+    QString value;
+    QString time;
+};
+
+// A parameter's display name cut at its first blank: band before it ("" when there is
+// none), the trimmed rest as the name (the whole name when there is no blank).
+void splitBandName(const QString &displayName, QString &band, QString &name);
+
+// The alert list's state check boxes.
+struct StateFilter
+{
+    bool alert = true;
+    bool normal = true;
+    bool silence = false;
+    bool passes(const QString &value) const;
+};
+
+// The query list's keyword filter: pieces of the keyword text split at ","; an item
+// passes when every piece occurs (case-sensitively) in band + " " + name + " " + value.
+// An empty piece occurs nowhere. Off when disabled or the text is empty.
+class KeywordFilter
+{
+public:
+    KeywordFilter() = default;
+    KeywordFilter(bool enabled, const QString &keywords);
+    bool active() const { return m_active; }
+    bool passes(const QString &band, const QString &name, const QString &value) const;
+
+private:
+    bool m_active = false;
+    bool m_empty = false;
+    QStringList m_pieces;
+};
+
+// The bands the query list keeps: the classic twelve ("5G", "LTE_A", "LTE_V", "Cellular",
+// "PCS", "AWS", "WIFI", "HDTV", "ESMR", "EPCS", "EAWS", "WCS") and every first word of a
+// catalogue name followed by " Uplink " or " Downlink " (so bands that some models name,
+// such as PS700 or LTE2600, are kept too).
+QSet<QString> classicBands();
+QSet<QString> bandsOf(const Catalogue &catalogue);
+
+// Resolves the records of an alert reply and appends the rows that pass the states.
+void alertRows(const QString &payload, const Catalogue &catalogue, const StateFilter &states,
+               QList<Row> &out);
+// Resolves the records of a query reply and appends the rows of known bands that pass the
+// keywords.
+void queryRows(const QString &payload, const Catalogue &catalogue, const QSet<QString> &bands,
+               const KeywordFilter &keywords, QList<Row> &out);
+
+// Start or end of a request: the date as "MM/dd/yyyy", one blank, the time as "HH:mm:ss",
+// with dateSeparator and timeSeparator written in place of "/" and ":".
+QString requestTime(const QDate &date, const QTime &time, const QString &dateSeparator,
+                    const QString &timeSeparator);
+// The separators a short date or time format of a locale uses: the first character that is
+// not a letter, a digit, a blank or a quote; "/" and ":" when there is none.
+QString dateSeparatorOf(const QString &shortDateFormat);
+QString timeSeparatorOf(const QString &timeFormat);
+
+} // namespace historyreply
