@@ -456,14 +456,10 @@ void TfrmReport::redraw(int slotIndex)
     const qsizetype lo = std::clamp<qsizetype>(qsizetype(std::ceil(from)) - 1, 0, n - 1);
     const qsizetype hi = std::clamp<qsizetype>(qsizetype(to) - 1, 0, n - 1);
     std::vector<qsizetype> changes;
-    QString previous;
-    for (qsizetype i = lo; i <= hi; ++i) {
-        const char16_t *p = &labelled->labels[size_t(2 * i)];
-        const QString label = QString(reinterpret_cast<const QChar *>(p), 2);
-        if (i == lo || label != previous)
+    const std::vector<char16_t> &labels = labelled->labels;
+    for (qsizetype i = lo; i <= hi; ++i)
+        if (i == lo || labels[size_t(2 * i)] != labels[size_t(2 * i - 2)] || labels[size_t(2 * i + 1)] != labels[size_t(2 * i - 1)])
             changes.push_back(i);
-        previous = label;
-    }
     const size_t step = std::max<size_t>(1, (changes.size() + 9) / 10);
     int unique = 0;
     for (size_t k = 0; k < changes.size(); k += step) {
