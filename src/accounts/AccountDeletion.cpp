@@ -2,7 +2,6 @@
 
 #include "accounts/AccountForm.h"
 #include "core/Dialogs.h"
-#include "app/MainF.h"
 #include "core/NetD.h"
 #include "protocol/serverframes.h"
 #include "serverlink/ServerLink.h"
@@ -11,14 +10,14 @@
 #include <QCoreApplication>
 #include <QTcpSocket>
 
-AccountDeletion::AccountDeletion(TfrmMain *main, QObject *parent)
+AccountDeletion::AccountDeletion(const AccountHost &host, QObject *parent)
     : QObject(parent)
-    , m_main(main)
-    , m_link(main ? main->serverLink() : nullptr)
+    , m_main(host.owner)
+    , m_link(host.link)
     , m_endProgram([] { QCoreApplication::exit(0); })
 {
     setObjectName(QStringLiteral("AccountDeletion"));
-    if (QAction *item = main ? main->menuItem(QStringLiteral("miDelUser")) : nullptr)
+    if (QAction *item = host.menuItem ? host.menuItem(QStringLiteral("miDelUser")) : nullptr)
         connect(item, &QAction::triggered, this, &AccountDeletion::miDelUserClick);
 }
 

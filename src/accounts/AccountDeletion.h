@@ -2,19 +2,21 @@
 
 #include <QObject>
 
+#include "accounts/AccountHost.h"
+
 #include <functional>
 
+class QWidget;
 class ServerLink;
-class TfrmMain;
 
-// "Sign Out" (the main window's miDelUser): deletes the logged-in user's account
+// "Sign Out" (the menu item miDelUser): deletes the logged-in user's account
 // on the server with the command-05 statements and ends the program.
 class AccountDeletion : public QObject
 {
     Q_OBJECT
 public:
-    // Connects main's miDelUser to miDelUserClick.
-    explicit AccountDeletion(TfrmMain *main, QObject *parent = nullptr);
+    // Connects the host's miDelUser to miDelUserClick; boxes go over the host's owner.
+    explicit AccountDeletion(const AccountHost &host, QObject *parent = nullptr);
 
     void miDelUserClick();
 
@@ -22,7 +24,7 @@ public:
     void setProgramEnder(std::function<void()> end) { m_endProgram = std::move(end); }
 
 private:
-    TfrmMain *m_main = nullptr;
+    QWidget *m_main = nullptr;
     ServerLink *m_link = nullptr;
     std::function<void()> m_endProgram;
 };

@@ -2,11 +2,7 @@
 
 #include "accounts/AccountForm.h"
 #include "core/Dialogs.h"
-#include "app/LoginF.h"
-#include "app/MainF.h"
-#include "core/NetD.h"
 #include "protocol/serverframes.h"
-#include "serverlink/ServerConnection.h"
 #include "serverlink/ServerLink.h"
 
 #include <QGridLayout>
@@ -33,16 +29,15 @@ TfrmFindPassword *frmFindPassword()
     return g_frmFindPassword;
 }
 
-TfrmFindPassword::TfrmFindPassword(TfrmMain *main, QWidget *parent)
+TfrmFindPassword::TfrmFindPassword(const AccountHost &host, QWidget *parent)
     : QDialog(parent)
-    , m_main(main)
-    , m_link(main ? main->serverLink() : nullptr)
+    , m_host(host)
 {
     g_frmFindPassword = this;
     setObjectName(QStringLiteral("frmFindPassword"));
     buildWidgets();
-    if (m_link) {
-        m_link->registerHandler(0x14, [self = QPointer<TfrmFindPassword>(this)](const QString &payload) {
+    if (m_host.link) {
+        m_host.link->registerHandler(0x14, [self = QPointer<TfrmFindPassword>(this)](const QString &payload) {
             if (self)
                 self->FindUserPasswordReturn(payload);
         });
@@ -75,16 +70,10 @@ void TfrmFindPassword::buildWidgets()
     connect(btnFind, &QPushButton::clicked, this, &TfrmFindPassword::btnFindClick);
 }
 
-void TfrmFindPassword::hookLogin(TfrmLogin *login)
+void TfrmFindPassword::openFor(const QString &userName)
 {
-    m_login = login;
-    if (login)
-        login->setRecoveryOpener([self = QPointer<TfrmFindPassword>(this)](const QString &userName) {
-            if (!self)
-                return;
-            self->edtUserName->setText(userName);
-            dialogs().showModal(self);
-        });
+    edtUserName->setText(userName);
+    dialogs().showModal(this);
 }
 
 void TfrmFindPassword::showEvent(QShowEvent *event)
@@ -113,12 +102,7 @@ void TfrmFindPassword::FindPasswordWindowTextDisplay()
 
 bool TfrmFindPassword::ConnectToSocketServer()
 {
-    if (m_connect)
-        return m_connect();
-    TfrmLogin *login = m_login ? m_login.data() : frmLogin();
-    if (!m_main || !login)
-        return false;
-    return m_main->connection()->ConnectToSocketServer(login->serverAddress(), quint16(netD().ServerPort));
+    return m_host.connectToServer && m_host.connectToServer();
 }
 
 void TfrmFindPassword::btnFindClick()
@@ -133,8 +117,8 @@ void TfrmFindPassword::btnFindClick()
         dialogs().error(this, QStringLiteral("Connection to server failed, Please verify the Server Address is correct."));
         return;
     }
-    if (m_link)
-        m_link->send(ServerFrames::findPassword(form.userName, form.email));
+    if (m_host.link)
+        m_host.link->send(ServerFrames::findPassword(form.userName, form.email));
 }
 
 void TfrmFindPassword::FindUserPasswordReturn(const QString &payload)

@@ -6,14 +6,12 @@
 
 #include <functional>
 
+#include "accounts/AccountHost.h"
 #include "protocol/accountfields.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class ServerLink;
-class TfrmLogin;
-class TfrmMain;
 
 // "Find Password": asks the server to mail a user's password (request 04, reply
 // 14). Opened from the login window with its user name copied in.
@@ -21,16 +19,14 @@ class TfrmFindPassword : public QDialog
 {
     Q_OBJECT
 public:
-    // Registers FindUserPasswordReturn for reply 14 on main's server link; "Find"
-    // connects through main's connection to the login window's server address.
-    explicit TfrmFindPassword(TfrmMain *main, QWidget *parent = nullptr);
+    // Registers FindUserPasswordReturn for reply 14 on the host's server link; "Find"
+    // opens the connection through the host.
+    explicit TfrmFindPassword(const AccountHost &host, QWidget *parent = nullptr);
     ~TfrmFindPassword() override;
 
-    // The login window's "Forgot your password?" copies its user name into this
-    // window and shows it modally.
-    void hookLogin(TfrmLogin *login);
-    // Replaces how "Find" opens the connection (true when it stands).
-    void setConnector(std::function<bool()> connector) { m_connect = std::move(connector); }
+    // The login window's "Forgot your password?": its user name copied in, this
+    // window shown modally.
+    void openFor(const QString &userName);
 
     void FormShow();
     void FindPasswordWindowTextDisplay();
@@ -50,10 +46,7 @@ private:
     void buildWidgets();
     bool ConnectToSocketServer();
 
-    TfrmMain *m_main = nullptr;
-    ServerLink *m_link = nullptr;
-    QPointer<TfrmLogin> m_login;
-    std::function<bool()> m_connect;
+    AccountHost m_host;
 };
 
 // The one recovery window (nullptr before it is created).

@@ -2,7 +2,6 @@
 
 #include "accounts/AccountForm.h"
 #include "core/Dialogs.h"
-#include "app/MainF.h"
 #include "core/NetD.h"
 #include "protocol/serverframes.h"
 #include "serverlink/ServerLink.h"
@@ -44,9 +43,9 @@ TfrmModifyPassword *frmModifyPassword()
     return g_frmModifyPassword;
 }
 
-TfrmModifyPassword::TfrmModifyPassword(TfrmMain *main, QWidget *parent)
+TfrmModifyPassword::TfrmModifyPassword(const AccountHost &host, QWidget *parent)
     : QDialog(parent)
-    , m_link(main ? main->serverLink() : nullptr)
+    , m_link(host.link)
 {
     g_frmModifyPassword = this;
     setObjectName(QStringLiteral("frmModifyPassword"));
@@ -62,7 +61,7 @@ TfrmModifyPassword::TfrmModifyPassword(TfrmMain *main, QWidget *parent)
                 self->ServerCdsModifyEmail(payload);
         });
     }
-    if (QAction *item = main ? main->menuItem(QStringLiteral("miModifyPassword")) : nullptr)
+    if (QAction *item = host.menuItem ? host.menuItem(QStringLiteral("miModifyPassword")) : nullptr)
         connect(item, &QAction::triggered, this, &TfrmModifyPassword::miModifyPasswordClick);
 }
 

@@ -3,14 +3,13 @@
 #include <QDialog>
 #include <QString>
 
+#include "accounts/AccountHost.h"
 #include "protocol/accountfields.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class ServerLink;
-class TfrmMain;
 
 // "Modify User Information": the logged-in user's password (request 0B) and
 // contact details (request 0C). Refilled at every showing.
@@ -18,9 +17,9 @@ class TfrmModifyPassword : public QDialog
 {
     Q_OBJECT
 public:
-    // Registers ServerCdsModifyPassword (0B) and ServerCdsModifyEmail (0C) on
-    // main's server link and opens this window from main's miModifyPassword.
-    explicit TfrmModifyPassword(TfrmMain *main, QWidget *parent = nullptr);
+    // Registers ServerCdsModifyPassword (0B) and ServerCdsModifyEmail (0C) on the
+    // host's server link and opens this window from the menu item miModifyPassword.
+    explicit TfrmModifyPassword(const AccountHost &host, QWidget *parent = nullptr);
     ~TfrmModifyPassword() override;
 
     void FormShow();

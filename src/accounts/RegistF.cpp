@@ -2,8 +2,6 @@
 
 #include "accounts/AccountForm.h"
 #include "core/Dialogs.h"
-#include "app/LoginF.h"
-#include "app/MainF.h"
 #include "protocol/serverframes.h"
 #include "serverlink/ServerLink.h"
 
@@ -32,16 +30,16 @@ TfrmRegist *frmRegist()
     return g_frmRegist;
 }
 
-TfrmRegist::TfrmRegist(TfrmMain *main, QWidget *parent)
+TfrmRegist::TfrmRegist(const AccountHost &host, QWidget *parent)
     : QDialog(parent)
-    , m_link(main ? main->serverLink() : nullptr)
+    , m_host(host)
 {
     g_frmRegist = this;
     setObjectName(QStringLiteral("frmRegist"));
     buildWidgets();
-    if (m_link) {
+    if (m_host.link) {
         // The link outlives the windows; a reply after this window is gone is dropped.
-        m_link->registerHandler(0x0E, [self = QPointer<TfrmRegist>(this)](const QString &payload) {
+        m_host.link->registerHandler(0x0E, [self = QPointer<TfrmRegist>(this)](const QString &payload) {
             if (self)
                 self->ServerCdsUserRegister(payload);
         });
@@ -97,19 +95,9 @@ void TfrmRegist::buildWidgets()
     connect(btnRegister, &QPushButton::clicked, this, &TfrmRegist::btnRegisterClick);
 }
 
-void TfrmRegist::hookLogin(TfrmLogin *login)
+void TfrmRegist::openModal()
 {
-    m_login = login;
-    if (login)
-        login->setRegistrationOpener([self = QPointer<TfrmRegist>(this)] {
-            if (self)
-                dialogs().showModal(self);
-        });
-}
-
-TfrmLogin *TfrmRegist::login() const
-{
-    return m_login ? m_login.data() : frmLogin();
+    dialogs().showModal(this);
 }
 
 void TfrmRegist::showEvent(QShowEvent *event)
@@ -172,8 +160,8 @@ void TfrmRegist::btnRegisterClick()
         return;
     }
     m_sentUserName = form.userName;
-    if (m_link)
-        m_link->send(ServerFrames::registerUser(form.userName, form.password, form.email, form.userPhone,
+    if (m_host.link)
+        m_host.link->send(ServerFrames::registerUser(form.userName, form.password, form.email, form.userPhone,
                                                 AccountFields::purchasedFlag(form.purchased), form.purchasedFrom));
 }
 
@@ -186,10 +174,8 @@ void TfrmRegist::ServerCdsUserRegister(const QString &payload)
     dialogs().information(this, AccountFields::RegisteredText);
     const QString name = m_sentUserName.isEmpty() ? edtUserName->text() : m_sentUserName;
     m_sentUserName.clear();
-    if (TfrmLogin *l = login()) {
-        l->edtUserName->setText(name);
-        l->edtPassword->setFocus();
-    }
+    if (m_host.userRegistered)
+        m_host.userRegistered(name);
     for (QLineEdit *edit : {edtUserName, edtPassword, edtPassword2, edtEmail, edtUserPhone, edtPurchased})
         edit->clear();
     AccountForm::setPurchased(chk1, edtPurchased, false);

@@ -4,30 +4,27 @@
 #include <QPointer>
 #include <QString>
 
+#include "accounts/AccountHost.h"
 #include "protocol/accountfields.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class ServerLink;
-class TfrmLogin;
-class TfrmMain;
 
 // "User Registration": a new account on the monitoring server (request 0E). The
 // login window opens it once it has connected; a successful registration hands
-// the new name back to the login window.
+// the new name back through the host.
 class TfrmRegist : public QDialog
 {
     Q_OBJECT
 public:
-    // Registers ServerCdsUserRegister for reply 0E on main's server link.
-    explicit TfrmRegist(TfrmMain *main, QWidget *parent = nullptr);
+    // Registers ServerCdsUserRegister for reply 0E on the host's server link.
+    explicit TfrmRegist(const AccountHost &host, QWidget *parent = nullptr);
     ~TfrmRegist() override;
 
-    // The login window's "User Registration" shows this window modally, and a
-    // registration writes the new name into that login window.
-    void hookLogin(TfrmLogin *login);
+    // Shows this window modally (the login window's "User Registration").
+    void openModal();
 
     void FormShow();
     void RegistWindowTextDisplay();
@@ -56,10 +53,8 @@ protected:
 private:
     void buildWidgets();
     QWidget *box(AccountFields::Field field) const;
-    TfrmLogin *login() const;
 
-    ServerLink *m_link = nullptr;
-    QPointer<TfrmLogin> m_login;
+    AccountHost m_host;
     QString m_sentUserName;   // the name of the request the next reply answers
 };
 

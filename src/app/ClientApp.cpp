@@ -7,6 +7,7 @@
 #include "accounts/FindPasswordF.h"
 #include "accounts/ModifyPasswordF.h"
 #include "accounts/RegistF.h"
+#include "app/AccountWiring.h"
 #include "app/DmNet.h"
 #include "app/IniFile.h"
 #include "app/EquipmentWiring.h"
@@ -70,13 +71,13 @@ bool ClientApp::start(const QString &databasePath, const QString &iniFolder, QSt
     m_panels = std::make_unique<PanelHost>(main->pnParam1, main->Panel2, main->lblParameterHint);
     main->setPanelHost(m_panels.get());
     main->setPanelLoader([panels = m_panels.get()] { panels->LoadTypeForm(); });
-    m_findPassword = std::make_unique<TfrmFindPassword>(m_main.get());
+    const AccountHost accounts = accountHostOf(main, [this] { return m_login.get(); });
+    m_findPassword = std::make_unique<TfrmFindPassword>(accounts);
     m_login = std::make_unique<TfrmLogin>();
-    m_modifyPassword = std::make_unique<TfrmModifyPassword>(m_main.get());
-    m_regist = std::make_unique<TfrmRegist>(m_main.get());
-    m_accountDeletion = std::make_unique<AccountDeletion>(m_main.get());
-    m_regist->hookLogin(m_login.get());
-    m_findPassword->hookLogin(m_login.get());
+    m_modifyPassword = std::make_unique<TfrmModifyPassword>(accounts);
+    m_regist = std::make_unique<TfrmRegist>(accounts);
+    m_accountDeletion = std::make_unique<AccountDeletion>(accounts);
+    hookAccountWindows(m_login.get(), m_regist.get(), m_findPassword.get());
     m_main->setLoginGate(m_login.get());
     wireLogoAndRouter(iniFolder);
 

@@ -45,7 +45,9 @@ public:
     void warning(QWidget *p, const QString &t, const QString &title = QString()) { message(p, Kind::Warning, t, title); }
 };
 
-// The program's message boxes (QMessageBox, QInputDialog, QFileDialog).
+// The program's message boxes (QMessageBox, QInputDialog, QFileDialog). With
+// ORVANE_NO_MODAL_BOXES set (every test run) none waits for a user: the process ends
+// at once with the box's text, so a test that forgot its scripted boxes fails fast.
 class WidgetDialogs : public Dialogs
 {
 public:

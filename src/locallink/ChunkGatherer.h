@@ -23,6 +23,7 @@ public:
     // Forgets bytes not yet handed over (port closed, connection gone).
     void clear();
     bool hasPending() const { return !m_pending.isEmpty(); }
+    qsizetype pendingSize() const { return m_pending.size(); }
 
     void setSilenceMs(int ms);
     int silenceMs() const { return m_silence.interval(); }

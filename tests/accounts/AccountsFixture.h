@@ -1,6 +1,8 @@
 #pragma once
 
-#include "ScriptedDialogs.h"
+#include "../support/RecordingServer.h"
+#include "../support/ScriptedDialogs.h"
+#include "app/AccountWiring.h"
 #include "app/LoginF.h"
 #include "app/MainF.h"
 #include "core/NetD.h"
@@ -15,40 +17,6 @@
 #include <QtTest>
 
 #include <memory>
-
-// A loopback peer that records what the client writes and answers when told to.
-class RecordingServer : public QObject
-{
-public:
-    QTcpServer server;
-    QPointer<QTcpSocket> client;   // the latest connection
-    QByteArray received;           // bytes of the latest connection
-    int connections = 0;
-
-    RecordingServer()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = server.nextPendingConnection()) {
-                ++connections;
-                client = s;
-                received.clear();
-                connect(s, &QTcpSocket::readyRead, this, [this, s] {
-                    if (s == client)
-                        received += s->readAll();
-                    else
-                        s->readAll();
-                });
-            }
-        });
-    }
-    quint16 port() const { return server.serverPort(); }
-    void reply(const QByteArray &frame)
-    {
-        client->write(frame);
-        client->flush();
-    }
-};
 
 // The main and login windows against a RecordingServer, with scripted boxes.
 class AccountsFixture
@@ -84,6 +52,8 @@ public:
     }
 
     ServerLink *link() const { return main->serverLink(); }
+    // What the program hands the account windows.
+    AccountHost host() { return accountHostOf(main.get(), [this] { return login.get(); }); }
 
     bool connectLink()
     {

@@ -61,12 +61,11 @@ private slots:
     void init()
     {
         f.setUp();
-        find = std::make_unique<TfrmFindPassword>(f.main.get());
-        modify = std::make_unique<TfrmModifyPassword>(f.main.get());
-        regist = std::make_unique<TfrmRegist>(f.main.get());
-        deletion = std::make_unique<AccountDeletion>(f.main.get());
-        regist->hookLogin(f.login.get());
-        find->hookLogin(f.login.get());
+        find = std::make_unique<TfrmFindPassword>(f.host());
+        modify = std::make_unique<TfrmModifyPassword>(f.host());
+        regist = std::make_unique<TfrmRegist>(f.host());
+        deletion = std::make_unique<AccountDeletion>(f.host());
+        hookAccountWindows(f.login.get(), regist.get(), find.get());
         ended = 0;
         deletion->setProgramEnder([this] { ++ended; });
     }

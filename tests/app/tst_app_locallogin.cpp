@@ -1,6 +1,7 @@
 // Local mode end to end: the login window opens the serial link to a simulated unit
 // on a pseudo-terminal, and the main window learns the unit's type and ID code.
-#include "ScriptedDialogs.h"
+#include "../support/ScriptedDialogs.h"
+#include "../support/UnitSimProcess.h"
 #include "app/DmNet.h"
 #include "app/IniFile.h"
 #include "app/LoginF.h"
@@ -11,7 +12,6 @@
 #include "platform/Waits.h"
 
 #include <QLabel>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,8 +21,7 @@ class TestLocalLogin : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     TdmNet m_dm;
-    QProcess m_unit;
-    QByteArray m_unitOut;
+    UnitSimProcess m_unit;
     QString m_pty;
 
 private slots:
@@ -31,24 +30,16 @@ private slots:
         Waits::setScale(0.1);
         QString error;
         QVERIFY2(m_dm.DataModuleCreate(ORVANE_BIN_DIR "/LocalData.mdb", &error), qPrintable(error));
-        const QString program = ORVANE_BIN_DIR "/orvane-unit-sim";
-        if (!QFile::exists(program))
+        if (!UnitSimProcess::isBuilt())
             QSKIP("orvane-unit-sim is not built");
         m_pty = m_dir.filePath("ttyUnit");
-        connect(&m_unit, &QProcess::readyReadStandardOutput, this, [this] { m_unitOut += m_unit.readAllStandardOutput(); });
-        m_unit.start(program, {"--type", "3", "--id", "LOCAL42", "--site", "0x01020304", "--pty", m_pty,
-                               "--db", ORVANE_BIN_DIR "/LocalData.mdb", "--tick", "0"});
-        QVERIFY(m_unit.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(m_unitOut.contains("ready"), 10000);
+        QVERIFY(m_unit.start({"--type", "3", "--id", "LOCAL42", "--site", "0x01020304", "--pty", m_pty, "--tick", "0"}));
         ComPorts::addExtraPorts({m_pty});
     }
 
     void cleanupTestCase()
     {
-        if (m_unit.state() != QProcess::NotRunning) {
-            m_unit.terminate();
-            m_unit.waitForFinished(3000);
-        }
+        m_unit.stop();
     }
 
     void unitIsIdentified()

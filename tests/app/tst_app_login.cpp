@@ -1,4 +1,4 @@
-#include "ScriptedDialogs.h"
+#include "../support/ScriptedDialogs.h"
 #include "app/DmNet.h"
 #include "app/IniFile.h"
 #include "app/LoginF.h"
@@ -233,10 +233,16 @@ private slots:
     {
         ScriptedDialogs dlg;
         makeWindows();
-        m_login->btnExitClick();   // No
+        m_login->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_login.get()));
+        QTest::mouseClick(m_login->btnExit, Qt::LeftButton);   // No
         QCOMPARE(dlg.lastText(), QString("Exit Software?"));
+        QVERIFY(m_login->isVisible());
         dlg.confirmAnswers.enqueue(true);
-        m_login->btnExitClick();
+        QTest::mouseClick(m_login->btnExit, Qt::LeftButton);
+        // The window closed as refused, and the main window asked nothing of its own.
+        QVERIFY(!m_login->isVisible());
+        QCOMPARE(m_login->result(), int(QDialog::Rejected));
         QCOMPARE(dlg.shown.size(), 2);
         // The exit request ends every event loop started after it until the
         // application's own loop has run once: run it, so later tests can wait.

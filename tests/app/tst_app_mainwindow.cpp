@@ -1,4 +1,4 @@
-#include "ScriptedDialogs.h"
+#include "../support/ScriptedDialogs.h"
 #include "app/IniFile.h"
 #include "app/LoginGate.h"
 #include "app/MainF.h"

@@ -3,6 +3,7 @@
 #include "accounts/FindPasswordF.h"
 #include "accounts/ModifyPasswordF.h"
 #include "accounts/RegistF.h"
+#include "app/AccountWiring.h"
 #include "app/DmNet.h"
 #include "app/LoginF.h"
 #include "app/MainF.h"
@@ -57,13 +58,14 @@ private slots:
         save(&login, "login-local");
 
         netD().OperateUserName = "alice";
-        TfrmRegist regist(&main);
+        const AccountHost host = accountHostOf(&main, [&login] { return &login; });
+        TfrmRegist regist(host);
         regist.FormShow();
         save(&regist, "account-registration");
-        TfrmModifyPassword modify(&main);
+        TfrmModifyPassword modify(host);
         modify.FormShow();
         save(&modify, "account-modify");
-        TfrmFindPassword find(&main);
+        TfrmFindPassword find(host);
         find.FormShow();
         save(&find, "account-recovery");
 

@@ -1,6 +1,7 @@
 #include "app/IniFile.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -87,6 +88,25 @@ private slots:
         QCOMPARE(again.readString("Set", "UserName", ""), QString("x,y;z=w"));
         QVERIFY(again.valueExists("New", "Key"));
         QCOMPARE(again.readString("New", "Key", "-1"), QString());
+    }
+
+    // A file in its one-byte code page keeps its bytes; a value it cannot hold is refused
+    // and reported, and the file stays as it was (no "?" in place of the characters).
+    void valueOutsideTheCodePageIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ClientConfig.ini");
+        const QByteArray old("[Set]\r\nUserName=Jos\xe9\r\nServerIp=host\r\n");
+        writeFile(path, old);
+        IniFile ini(path);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write.*UserName"));
+        QVERIFY(!ini.writeString("Set", "UserName", QString::fromUtf8("\u0141ukasz")));
+        QCOMPARE(readFile(path), old);
+        QCOMPARE(ini.readString("Set", "UserName", ""), QString::fromUtf8("Jos\u00e9"));
+        // What the code page holds is still written, in its bytes.
+        QVERIFY(ini.writeString("Set", "UserName", QString::fromUtf8("Ren\u00e9e")));
+        QVERIFY(readFile(path).contains("UserName=Ren\xe9" "e\r\n"));
+        QCOMPARE(IniFile(path).readString("Set", "UserName", ""), QString::fromUtf8("Ren\u00e9e"));
     }
 
     void missingFileCreatedOnFirstWrite()

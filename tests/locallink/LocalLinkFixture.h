@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared pieces of the local link tests: a small catalogue, frames composed with the
-// protocol functions, and a unit played on the master side of a pseudo-terminal.
+// Shared pieces of the local link tests: a small catalogue and a unit played on the
+// master side of a pseudo-terminal (frames come from support/DeviceFrames.h).
 
 #include "core/NetD.h"
 #include "locallink/SerialChunkPort.h"
@@ -10,7 +10,8 @@
 #include "protocol/deviceframe.h"
 #include "protocol/hex.h"
 
-#include "PtyPair.h"
+#include "../support/DeviceFrames.h"
+#include "../support/PtyPair.h"
 
 #include <QList>
 #include <QPair>
@@ -22,6 +23,8 @@
 #include <memory>
 
 namespace fixture {
+
+using namespace frames;
 
 inline void addParam(Catalogue &c, const QString &code, const QString &type, const QString &len, const QString &names)
 {
@@ -57,107 +60,6 @@ inline void loadCatalogue(Catalogue &c)
     c.lstMapCommFlag.insert("02", "Query");
 }
 
-// One data object: length byte, code low byte first, value.
-inline QString obj(const QString &code, const QString &valueHex)
-{
-    return ByteToHex(quint8(3 + valueHex.size() / 2)) + code.mid(2, 2) + code.left(2) + valueHex;
-}
-
-// Text as the zero-padded bytes of a string parameter.
-inline QString textValue(const QString &text, int bytes)
-{
-    QString v = BytesToHex(text.toLatin1());
-    return v.leftJustified(bytes * 2, QLatin1Char('0'), true);
-}
-
-struct Header
-{
-    QString agreement = QStringLiteral("01");
-    QString site = QStringLiteral("11223344"); // wire order
-    QString equipment = QStringLiteral("01");
-    QString serial = QStringLiteral("0100");   // wire order
-    QString np = QStringLiteral("00");
-    QString command = QStringLiteral("02");
-    QString response = QStringLiteral("00");
-};
-
-// An un-escaped frame with a correct CRC.
-inline QString frame(const Header &h, const QString &objects)
-{
-    const QString body = h.agreement + QStringLiteral("01") + h.site + h.equipment + h.serial + h.np
-                         + QStringLiteral("01") + h.command + h.response + objects;
-    const quint16 crc = Crc16OfHex(body).value_or(0);
-    return QStringLiteral("7E") + body + ByteToHex(quint8(crc & 0xFF)) + ByteToHex(quint8(crc >> 8))
-           + QStringLiteral("7E");
-}
-
-// The frame as it goes on the wire (escaped bytes).
-inline QByteArray wire(const QString &unescaped)
-{
-    TBuf buf;
-    qint32 len = 0;
-    SendTransFormatBuf(unescaped, buf, len);
-    return QByteArray(reinterpret_cast<const char *>(buf.data()), len);
-}
-
-inline QString wireHex(const QString &unescaped)
-{
-    return BytesToHex(wire(unescaped));
-}
-
-// A frame taken off a byte stream by the test's unit.
-struct Received
-{
-    TOnePackRecord record;
-    QString truly;  // un-escaped hex
-    QByteArray raw; // bytes as they came
-};
-
-// Reassembles frames from bytes as they arrive (the unit's side of the link).
-class FrameStream
-{
-public:
-    QList<Received> feed(const QByteArray &bytes)
-    {
-        QList<Received> out;
-        m_stream += bytes;
-        for (;;) {
-            const qsizetype s = m_stream.indexOf('\x7E');
-            if (s < 0) {
-                m_stream.clear();
-                break;
-            }
-            const qsizetype e = m_stream.indexOf('\x7E', s + 1);
-            if (e < 0) {
-                m_stream = m_stream.mid(s);
-                break;
-            }
-            if (e - s + 1 < 17) { // flags of a lost frame: the closing one may open the next
-                m_stream = m_stream.mid(e);
-                continue;
-            }
-            Received r;
-            r.raw = m_stream.mid(s, e - s + 1);
-            m_stream = m_stream.mid(e + 1);
-            r.truly = ReceiveTransFormat(BytesToHex(r.raw));
-            r.record = ResolveOnePackRecord(r.truly, nullptr);
-            out << r;
-        }
-        return out;
-    }
-
-private:
-    QByteArray m_stream;
-};
-
-// A reply to a request with the given objects, echoing its serial number and command.
-inline QString replyFrame(const Received &to, const QString &objects, Header h = Header())
-{
-    h.serial = to.truly.mid(16, 4);
-    h.command = to.record.OperateFlag;
-    return frame(h, objects);
-}
-
 // The unit at the other end of the cable: collects the frames the link writes and lets
 // the test answer them.
 class UnitPlayer
@@ -169,6 +71,10 @@ public:
             const QByteArray bytes = pty.received();
             pty.clearReceived();
             for (const Received &r : m_stream.feed(bytes)) {
+                // Identification polls still on their way once the unit was identified
+                // are dropped: they are not what the test is about.
+                if (!answersPolls && r.record.AgreementType == QLatin1String("03"))
+                    continue;
                 frames << r;
                 if (onFrame)
                     onFrame(r);
@@ -179,9 +85,15 @@ public:
     PtyPair pty;
     QList<Received> frames;
     std::function<void(const Received &)> onFrame;
+    bool answersPolls = true;   // identification polls reach frames and onFrame
 
-    void send(const QByteArray &bytes) { pty.write(bytes); }
-    void send(const QString &unescapedFrame) { pty.write(wire(unescapedFrame)); }
+    void send(const QByteArray &bytes)
+    {
+        sentBytes += bytes.size();
+        pty.write(bytes);
+    }
+    void send(const QString &unescapedFrame) { send(wire(unescapedFrame)); }
+    qsizetype sentBytes = 0;   // written to the link so far
     void reply(const Received &to, const QString &objects, const Header &h = Header())
     {
         send(replyFrame(to, objects, h));
@@ -233,6 +145,7 @@ inline QString identityObjects(const QString &typeByte = QStringLiteral("85"),
 // that answer is on its way stay unanswered: a late answer would reach the panels.)
 inline void answerIdentification(UnitPlayer &unit, const QString &objects = identityObjects())
 {
+    unit.answersPolls = true;
     unit.onFrame = [&unit, objects, answered = false](const Received &r) mutable {
         if (r.record.AgreementType == QLatin1String("03") && !answered) {
             answered = true;
@@ -245,7 +158,10 @@ inline bool identify(TLocalCom &link, UnitPlayer &unit, Calls &c, const QString 
 {
     answerIdentification(unit, objects);
     link.OpenCom(unit.pty.slavePath());
-    return QTest::qWaitFor([&] { return !c.equipment.isEmpty(); }, 5000);
+    if (!QTest::qWaitFor([&] { return !c.equipment.isEmpty(); }, 5000))
+        return false;
+    unit.answersPolls = false;
+    return true;
 }
 
 } // namespace fixture

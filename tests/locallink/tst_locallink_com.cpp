@@ -4,6 +4,10 @@
 
 #include "LocalLinkFixture.h"
 
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <memory>
@@ -232,10 +236,12 @@ private slots:
         h.np = QStringLiteral("80");
         h.command = QStringLiteral("01");
         h.response = QStringLiteral("FF");
+        QSignalSpy chunks(link->FComm, &SerialChunkPort::chunkReceived);
         unit.send(frame(h, obj("0141", reportType) + obj("0410", "1F")));
-        // A query after the report: its answer comes after the link has dealt with the
-        // report, so the report's outcome is settled once the answer is in.
-        QTimer::singleShot(200, link.get(), [&] { link->SendToEquipment(QStringLiteral("02"), obj("0410", "00")); });
+        // The link deals with a chunk as it is handed over; a query sent after that has
+        // its answer come in after the report's outcome is settled.
+        QVERIFY(chunks.wait(5000));
+        link->SendToEquipment(QStringLiteral("02"), obj("0410", "00"));
         QTRY_COMPARE_WITH_TIMEOUT(c.packs.size(), 1, 5000);
         QCOMPARE(c.packs.first().second.first().ParamCode, QStringLiteral("0410")); // the query's, not the report's
 
@@ -280,31 +286,51 @@ private slots:
             // Noise, a flag pair of a lost frame, a byte pair holding "7E" across bytes.
             unit.send(QByteArray::fromHex("0102AA7E3F7E17E5") + wire(frame(h, obj("0410", "05"))));
         };
-        unit.send(QByteArray::fromHex("7E7E7E0001020304"));
-        unit.send(QByteArray(300, '\x7E'));
-        QTimer::singleShot(250, link.get(), [&] { link->SendToEquipment(QStringLiteral("02"), obj("0410", "00")); });
+        QSignalSpy chunks(link->FComm, &SerialChunkPort::chunkReceived);
+        const QByteArray noise = QByteArray::fromHex("7E7E7E0001020304") + QByteArray(300, '\x7E');
+        const auto handedOver = [&] {
+            QByteArray all;
+            for (const QList<QVariant> &args : std::as_const(chunks))
+                all += args.at(0).toByteArray();
+            return all;
+        };
+        unit.send(noise.left(8));
+        unit.send(noise.mid(8));
+        // The query goes out once the link has had all the noise (answers to late
+        // identification polls may come in chunks of their own).
+        QTRY_VERIFY_WITH_TIMEOUT(handedOver().contains(noise), 5000);
+        link->SendToEquipment(QStringLiteral("02"), obj("0410", "00"));
         QTRY_COMPARE_WITH_TIMEOUT(c.packs.size(), 1, 5000);
         QCOMPARE(c.packs.first().second.first().DestContent, QStringLiteral("5"));
     }
 
-    // A frame written in pieces, with pauses shorter than the 100 ms silence, is one chunk.
+    // A frame written in three pieces, each once the link has read the one before, is
+    // one chunk while the pauses stay shorter than the silence (long here, so that a
+    // busy machine cannot split it).
     void splitFrameArrivesWhole()
     {
         UnitPlayer unit;
         Calls c;
         auto link = makeLink(c);
         QVERIFY(identify(*link, unit, c));
-        unit.onFrame = [&](const Received &r) {
-            Header h;
-            h.serial = r.truly.mid(16, 4);
-            h.command = r.record.OperateFlag;
-            const QByteArray bytes = wire(frame(h, obj("0410", "0C") + obj("0420", "02")));
-            unit.send(bytes.left(7));
-            QTimer::singleShot(40, link.get(), [&unit, bytes] { unit.send(bytes.mid(7, 9)); });
-            QTimer::singleShot(80, link.get(), [&unit, bytes] { unit.send(bytes.mid(16)); });
-        };
+        QList<Received> requests;
+        unit.onFrame = [&](const Received &r) { requests << r; };
+        link->FComm->gatherer().setSilenceMs(2000);
         link->SendToEquipment(QStringLiteral("02"), obj("0410", "00") + obj("0420", "00"));
-        QTRY_COMPARE_WITH_TIMEOUT(c.packs.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(requests.size(), 1, 5000);
+
+        Header h;
+        h.serial = requests.first().truly.mid(16, 4);
+        h.command = requests.first().record.OperateFlag;
+        const QByteArray bytes = wire(frame(h, obj("0410", "0C") + obj("0420", "02")));
+        const ChunkGatherer &gatherer = link->FComm->gatherer();
+        for (const QByteArray &piece : {bytes.left(7), bytes.mid(7, 9), bytes.mid(16)}) {
+            const qsizetype before = gatherer.pendingSize();
+            unit.send(piece);
+            QTRY_COMPARE_WITH_TIMEOUT(gatherer.pendingSize(), before + piece.size(), 5000);
+        }
+        QVERIFY(c.packs.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(c.packs.size(), 1, 8000);
         const TCommPackList &items = c.packs.first().second;
         QCOMPARE(items.size(), 2);
         QCOMPARE(items.at(0).DestContent, QStringLiteral("12"));
@@ -332,9 +358,55 @@ private slots:
         QVERIFY(!link->FComm->isOpen());
         unit.reset();
         // A few polls against the vanished device, then a query: refused quietly.
-        QTest::qWait(350);
+        QSignalSpy polls(link->timGetProperty, &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(polls.size() >= 3, 5000);
         link->SendToEquipment(QStringLiteral("02"), obj("0410", "00"));
         QCOMPARE(c.equipment.size(), 2);
+        QCOMPARE(c.channel, QList<quint8>{0});
+    }
+
+    // Unplugged and plugged back in: the port comes back under the same name, the unit
+    // is identified again and answers a query as before.
+    void unitPluggedBackInIsIdentifiedAgain()
+    {
+        QTemporaryDir dir;
+        const QString portPath = dir.filePath(QStringLiteral("ttyUnit"));
+        auto unit = std::make_unique<UnitPlayer>();
+        QVERIFY(QFile::link(unit->pty.slavePath(), portPath));
+        Calls c;
+        auto link = makeLink(c);
+        answerIdentification(*unit);
+        link->OpenCom(portPath);
+        QTRY_COMPARE_WITH_TIMEOUT(c.equipment.size(), 1, 5000);
+
+        unit->onFrame = nullptr;
+        unit->pty.closeMaster();
+        QTRY_COMPARE_WITH_TIMEOUT(c.equipment.size(), 2, 5000);
+        QCOMPARE(c.equipment.last(), qMakePair(QStringLiteral("00"), QString()));
+        unit.reset();
+        QVERIFY(QFile::remove(portPath));
+        // Polls meanwhile find no port.
+        QSignalSpy polls(link->timGetProperty, &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(polls.size() >= 2, 5000);
+
+        UnitPlayer back;
+        answerIdentification(back);
+        QVERIFY(QFile::link(back.pty.slavePath(), portPath));
+        QTRY_COMPARE_WITH_TIMEOUT(c.equipment.size(), 3, 8000);
+        QCOMPARE(c.equipment.last(), qMakePair(QStringLiteral("05"), kIdCode));
+        QCOMPARE(netD().OperateEquipmentType, QStringLiteral("05"));
+        QCOMPARE(link->CheckGetEquipmentProperty, quint8(0));
+        QVERIFY(!link->timGetProperty->isActive());
+        QVERIFY(link->FComm->isOpen());
+
+        back.onFrame = [&back](const Received &r) {
+            if (r.record.OperateFlag == QLatin1String("02"))
+                back.reply(r, obj("0410", "0A"));
+        };
+        link->SendToEquipment(QStringLiteral("02"), obj("0410", "00"));
+        QTRY_COMPARE_WITH_TIMEOUT(c.packs.size(), 1, 5000);
+        QCOMPARE(c.packs.last().first, kIdCode);
+        QCOMPARE(c.packs.last().second.first().DestContent, QStringLiteral("10"));
         QCOMPARE(c.channel, QList<quint8>{0});
     }
 
@@ -365,10 +437,13 @@ private slots:
         Calls c;
         auto link = makeLink(c);
         QVERIFY(identify(*link, unit, c));
-        answerIdentification(unit);
+        // Silent while the port settles, so the identification cannot end before the
+        // reopening returns; then the unit answers the next poll.
+        unit.onFrame = nullptr;
         link->OpenCom(unit.pty.slavePath());
         QCOMPARE(c.channel, (QList<quint8>{0, 0}));
         QCOMPARE(link->CheckGetEquipmentProperty, quint8(1));
+        answerIdentification(unit);
         QTRY_COMPARE_WITH_TIMEOUT(c.equipment.size(), 2, 5000);
         link->CloseCom();
         QVERIFY(!link->FComm->isOpen());

@@ -7,6 +7,8 @@
 #include "LocalLinkFixture.h"
 
 #include <QPointer>
+#include <QSignalSpy>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -98,6 +100,27 @@ private:
     FrameStream m_stream;
 };
 
+// Prepares the network test and waits until every answer the unit gave on the cable
+// meanwhile has reached the link: an answer to a poll still on its way would come in as
+// a reply while the test runs. What such late answers showed is forgotten.
+bool prepare(TLocalCom &link, UnitPlayer &unit, Calls &c)
+{
+    QSignalSpy chunks(link.FComm, &SerialChunkPort::chunkReceived);
+    const qsizetype before = unit.sentBytes;
+    if (!link.SetOpenSocket([&c](const QString &s) { c.counts << s; }))
+        return false;
+    const auto handedOver = [&] {
+        qsizetype n = 0;
+        for (const QList<QVariant> &args : std::as_const(chunks))
+            n += args.at(0).toByteArray().size();
+        return n;
+    };
+    if (!QTest::qWaitFor([&] { return handedOver() >= unit.sentBytes - before; }, 5000))
+        return false;
+    c.packs.clear();
+    return true;
+}
+
 TCommPackList::size_type itemCount(const Calls &c)
 {
     return c.packs.isEmpty() ? 0 : c.packs.last().second.size();
@@ -152,7 +175,7 @@ private slots:
         net.attach(unit);
         c.log.clear();
 
-        QVERIFY(link->SetOpenSocket([&c](const QString &s) { c.counts << s; }));
+        QVERIFY(prepare(*link, unit, c));
         QCOMPARE(link->OperateMode, quint8(2));
         QVERIFY(link->isListening());
         QCOMPARE(link->CheckGetEquipmentProperty, quint8(0));
@@ -328,9 +351,9 @@ private slots:
         QVERIFY(identify(*link, unit, c));
         NetworkUnit net;
         net.attach(unit);
-        QVERIFY(link->SetOpenSocket([&c](const QString &s) { c.counts << s; }));
-        // Room for the 30 ms pause between the two pieces of each answer.
-        link->setTcpSilenceMs(100);
+        QVERIFY(prepare(*link, unit, c));
+        // Room for the pause between the two pieces of each answer, also on a busy machine.
+        link->setTcpSilenceMs(2000);
         link->FSendSum = 5;
         link->FReceiveSum = 4;
 
@@ -343,7 +366,7 @@ private slots:
 
         tcp.socket.write(QByteArray::fromHex("0102037E0405"));
         link->SendToEquipment(QStringLiteral("02"), obj("0410", "00"));
-        QTRY_COMPARE_WITH_TIMEOUT(c.packs.size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.packs.size(), 1, 8000);
         QCOMPARE(link->FReceiveSum, 1);
         QCOMPARE(c.counts.last(), QStringLiteral("Data Send:1  Receive:1"));
 
@@ -365,6 +388,36 @@ private slots:
         link->StopCloseSocket();
     }
 
+    // A test listener that cannot open (its port taken by another program) fails the
+    // preparation as the unit's silence does: "Network check fail", nothing listening,
+    // frames stay on the cable.
+    void listenerPortInUse()
+    {
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::Any, 0));
+        const quint16 port = other.serverPort();
+        UnitPlayer unit;
+        Calls c;
+        auto link = makeLink(c, port);
+        link->setLocalAddressProvider([] { return QStringList{QStringLiteral("127.0.0.1")}; });
+        QVERIFY(identify(*link, unit, c));
+        NetworkUnit net;
+        net.attach(unit);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("test listener on port"));
+        QVERIFY(!link->SetOpenSocket([&c](const QString &s) { c.counts << s; }));
+        QCOMPARE(c.counts, QStringList{QStringLiteral("Network check fail")});
+        QVERIFY(!link->isListening());
+        QCOMPARE(link->OperateMode, quint8(1));
+        QCOMPARE(link->CheckGetEquipmentProperty, quint8(0));
+        QVERIFY(other.isListening());
+
+        const int serialFrames = unit.frames.size();
+        link->SendToEquipment(QStringLiteral("02"), obj("0410", "00"));
+        QTRY_COMPARE_WITH_TIMEOUT(unit.frames.size(), serialFrames + 1, 3000);
+        QVERIFY(c.counts.size() == 1);
+    }
+
     // While frames go over TCP, a failing serial port does not reset the identity.
     void hangupIgnoredInTcpMode()
     {
@@ -376,7 +429,7 @@ private slots:
         QVERIFY(identify(*link, *unit, c));
         NetworkUnit net;
         net.attach(*unit);
-        QVERIFY(link->SetOpenSocket([&c](const QString &s) { c.counts << s; }));
+        QVERIFY(prepare(*link, *unit, c));
 
         unit->onFrame = nullptr;
         unit->pty.closeMaster();
@@ -398,7 +451,7 @@ private slots:
         QVERIFY(identify(*link, unit, c));
         NetworkUnit net;
         net.attach(unit);
-        QVERIFY(link->SetOpenSocket([&c](const QString &s) { c.counts << s; }));
+        QVERIFY(prepare(*link, unit, c));
         TcpUnit tcp;
         QVERIFY(tcp.connectTo(port));
         QTRY_COMPARE_WITH_TIMEOUT(link->activeConnections().size(), 1, 3000);

@@ -3,7 +3,11 @@
 
 #include "platform/Ping.h"
 
+#include <QList>
 #include <QTest>
+
+#include <latch>
+#include <thread>
 
 class TestLocalLinkPing : public QObject
 {
@@ -24,17 +28,35 @@ private slots:
         QCOMPARE(ping.echo(), Ping::Result::Reply);
     }
 
-    // Two pingers at once each see only their own replies.
+    // Two pingers at once, in two threads released together: each gets a reply to every
+    // one of its requests while the other's replies arrive on its socket too.
     void separatePingersDoNotMix()
     {
-        Ping a, b;
-        a.setHost(QStringLiteral("127.0.0.1"));
-        b.setHost(QStringLiteral("127.0.0.2"));
-        const Ping::Result ra = a.echo();
-        if (ra == Ping::Result::NotPermitted)
-            QSKIP("no ICMP socket allowed for this user");
-        QCOMPARE(ra, Ping::Result::Reply);
-        QCOMPARE(b.echo(), Ping::Result::Reply);
+        {
+            Ping probe;
+            probe.setHost(QStringLiteral("127.0.0.1"));
+            if (probe.echo() == Ping::Result::NotPermitted)
+                QSKIP("no ICMP socket allowed for this user");
+        }
+        constexpr int rounds = 10;
+        std::latch start(2);
+        const auto pinger = [&start](const QString &host, QList<Ping::Result> *results) {
+            Ping p;
+            p.setHost(host);
+            p.setTimeoutMs(3000);
+            start.arrive_and_wait();
+            for (int i = 0; i < rounds; ++i)
+                results->append(p.echo());
+        };
+        QList<Ping::Result> a, b;
+        std::thread ta(pinger, QStringLiteral("127.0.0.1"), &a);
+        std::thread tb(pinger, QStringLiteral("127.0.0.2"), &b);
+        ta.join();
+        tb.join();
+        QCOMPARE(a.size(), rounds);
+        QCOMPARE(a.count(Ping::Result::Reply), rounds);
+        QCOMPARE(b.size(), rounds);
+        QCOMPARE(b.count(Ping::Result::Reply), rounds);
     }
 
     void badHosts_data()

@@ -5,11 +5,10 @@
 #include "locallink/ChunkGatherer.h"
 #include "locallink/SerialChunkPort.h"
 
-#include "PtyPair.h"
+#include "../support/PtyPair.h"
 
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -100,30 +99,40 @@ private slots:
         QSignalSpy spy(&g, &ChunkGatherer::chunkReady);
         g.append("xy");
         g.clear();
-        QVERIFY(!spy.wait(150));
+        QVERIFY(!g.hasPending());
+        // The next chunk holds only what came after the clearing.
+        g.append("zz");
+        QVERIFY(spy.wait(3000));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toByteArray(), QByteArray("zz"));
     }
 
-    // Pieces with pauses shorter than the 100 ms silence make one chunk.
+    // Pieces read one by one, with pauses shorter than the silence, make one chunk. The
+    // silence is long here, so that a busy machine cannot split them; each piece is
+    // written once the port has read the one before.
     void frameInPiecesIsOneChunk()
     {
         PtyPair pty;
         QVERIFY(pty.isValid());
         SerialChunkPort port;
+        port.gatherer().setSilenceMs(2000);
         QVERIFY2(port.open(pty.slavePath()), qPrintable(port.errorString()));
         QSignalSpy spy(&port, &SerialChunkPort::chunkReceived);
 
-        pty.write(kFrame.left(10));
-        QTimer::singleShot(40, [&] { pty.write(kFrame.mid(10, 10)); });
-        QTimer::singleShot(80, [&] { pty.write(kFrame.mid(20)); });
-
-        QVERIFY(spy.wait(3000));
+        for (const QByteArray &piece : {kFrame.left(10), kFrame.mid(10, 10), kFrame.mid(20)}) {
+            const qsizetype before = port.gatherer().pendingSize();
+            QVERIFY(pty.write(piece));
+            QTRY_COMPARE_WITH_TIMEOUT(port.gatherer().pendingSize(), before + piece.size(), 3000);
+        }
+        QVERIFY(spy.wait(8000));
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toByteArray(), kFrame);
         QCOMPARE(ChunkFrameCutter::cutOneFrame(spy.at(0).at(0).toByteArray()),
                  QString::fromLatin1(kFrame.toHex().toUpper()));
     }
 
-    // A pause longer than the silence ends the chunk: the frame is cut in two.
+    // A pause longer than the silence ends the chunk: the frame is cut in two. The
+    // second half is written once the first has been handed over.
     void longPauseSplitsTheChunk()
     {
         PtyPair pty;
@@ -134,7 +143,9 @@ private slots:
         QSignalSpy spy(&port, &SerialChunkPort::chunkReceived);
 
         pty.write(kFrame.left(20));
-        QTimer::singleShot(250, [&] { pty.write(kFrame.mid(20)); });
+        QVERIFY(spy.wait(3000));
+        QCOMPARE(spy.count(), 1);
+        pty.write(kFrame.mid(20));
         QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 3000);
         QCOMPARE(spy.at(0).at(0).toByteArray() + spy.at(1).at(0).toByteArray(), kFrame);
     }
@@ -194,13 +205,15 @@ private slots:
     {
         PtyPair pty;
         SerialChunkPort port;
-        port.gatherer().setSilenceMs(80);
+        // Long enough that the half frame is still pending when the port is reopened.
+        port.gatherer().setSilenceMs(10000);
         QVERIFY(port.open(pty.slavePath()));
         QSignalSpy spy(&port, &SerialChunkPort::chunkReceived);
         pty.write(hex("7E0102"));
-        QTRY_VERIFY_WITH_TIMEOUT(port.gatherer().hasPending(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(port.gatherer().hasPending(), 3000);
         QVERIFY(port.open(pty.slavePath()));
         QVERIFY(!port.gatherer().hasPending());
+        port.gatherer().setSilenceMs(30);
         pty.write(kFrame);
         QVERIFY(spy.wait(3000));
         QCOMPARE(spy.count(), 1);

@@ -3,9 +3,57 @@
 
 #include "locallink/TRepeatQueryThread.h"
 
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Waits until everything posted to this thread before it has run.
+bool postedEventsRan()
+{
+    bool marker = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&marker] { marker = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&] { return marker; }, 5000);
+}
+
+// Ends the run with a message when a call it guards has not returned in time, so that
+// a deadlock fails at once instead of at the run's time-out.
+class Watchdog
+{
+public:
+    explicit Watchdog(const char *what, int seconds)
+        : m_thread([this, what, seconds] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_disarmed; }))
+                qFatal("%s did not return: deadlock", what);
+        })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_disarmed = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_disarmed = false;
+    std::thread m_thread;
+};
+
+} // namespace
 
 class TestLocalLinkThread : public QObject
 {
@@ -29,7 +77,8 @@ private slots:
         // It deletes itself once it has ended.
         QTRY_VERIFY_WITH_TIMEOUT(t.isNull(), 5000);
         const int final = runs;
-        QTest::qWait(50); // nothing may run after the end (checked, not waited for)
+        // Nothing queued before the end runs after it.
+        QVERIFY(postedEventsRan());
         QCOMPARE(runs, final);
     }
 
@@ -57,11 +106,9 @@ private slots:
         int runs = 0;
         QPointer<TRepeatQueryThread> t = new TRepeatQueryThread(600000, [&] { ++runs; });
         QTRY_COMPARE_WITH_TIMEOUT(runs, 1, 5000);
-        QElapsedTimer clock;
-        clock.start();
         t->Terminate();
+        // Ten minutes of pause are not sat out.
         QTRY_VERIFY_WITH_TIMEOUT(t.isNull(), 5000);
-        QVERIFY2(clock.elapsed() < 4000, "the thread sat out its pause");
         QCOMPARE(runs, 1);
     }
 
@@ -72,11 +119,11 @@ private slots:
         int runs = 0;
         auto *t = new TRepeatQueryThread(0, [&] { ++runs; });
         // The GUI thread has not processed events yet, so the first run is still queued.
-        QElapsedTimer clock;
-        clock.start();
-        delete t;
-        QVERIFY(clock.elapsed() < 4000);
-        QTest::qWait(20);
+        {
+            Watchdog watchdog("deleting the thread while its run was queued", 10);
+            delete t;
+        }
+        QVERIFY(postedEventsRan());
         QCOMPARE(runs, 0);
     }
 

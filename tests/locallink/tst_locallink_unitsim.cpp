@@ -5,10 +5,8 @@
 #include "platform/Waits.h"
 
 #include "LocalLinkFixture.h"
+#include "../support/UnitSimProcess.h"
 
-#include <QDeadlineTimer>
-#include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,7 +15,6 @@ using namespace fixture;
 
 namespace {
 
-const QString kProgram = QStringLiteral(ORVANE_BIN_DIR "/orvane-unit-sim");
 const QString kUnitId = QStringLiteral("ORVE2E0001");
 
 } // namespace
@@ -34,29 +31,20 @@ private slots:
         Waits::setScale(0.05);
     }
 
-    void cleanup()
-    {
-        if (m_proc && m_proc->state() != QProcess::NotRunning) {
-            m_proc->write("quit\n");
-            if (!m_proc->waitForFinished(3000))
-                m_proc->kill();
-            m_proc->waitForFinished(3000);
-        }
-        m_proc.reset();
-    }
+    void cleanup() { m_unit.stop(); }
 
     void talksToTheSimulatedUnit()
     {
-        if (!QFileInfo::exists(kProgram))
+        if (!UnitSimProcess::isBuilt())
             QSKIP("orvane-unit-sim is not built");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString portPath = dir.filePath(QStringLiteral("unit-serial"));
-        QVERIFY(start({"--type", "1", "--id", kUnitId, "--site", "0x01020304", "--pty", portPath, "--tick", "0",
-                       "--heartbeat", "0"}));
+        QVERIFY(m_unit.start({"--type", "1", "--id", kUnitId, "--site", "0x01020304", "--pty", portPath, "--tick", "0",
+                              "--heartbeat", "0"}));
 
         // An attenuation (settable, 0-31 dB) and an alarm parameter the unit has.
-        const QStringList codes = ask(QStringLiteral("codes")).split(QLatin1Char(' '));
+        const QStringList codes = m_unit.ask(QStringLiteral("codes")).split(QLatin1Char(' '));
         QString att;
         for (int c = 0x0470; c <= 0x0486 && att.isEmpty(); c += 2) {
             const QString code = QStringLiteral("%1").arg(c, 4, 16, QLatin1Char('0')).toUpper();
@@ -64,7 +52,7 @@ private slots:
                 att = code;
         }
         QVERIFY2(!att.isEmpty(), "the unit has no attenuation parameter");
-        const QStringList alarms = ask(QStringLiteral("alarms")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList alarms = m_unit.ask(QStringLiteral("alarms")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         QVERIFY(!alarms.isEmpty());
         const QString alarm = alarms.first();
         // Our catalogue learns the two for model 01 (the unit's own rows are its business).
@@ -80,7 +68,7 @@ private slots:
         QCOMPARE(link->OperateSiteNumber, QStringLiteral("04030201"));
 
         // Query the ID code and the attenuation.
-        const QString before = ask(QStringLiteral("get ") + att).section(QStringLiteral(" = "), 1);
+        const QString before = m_unit.ask(QStringLiteral("get ") + att).section(QStringLiteral(" = "), 1);
         // (Identification polls under way when the unit was identified may still be
         // answered; those answers reach the panels too, so look for the query's.)
         const auto answerWith = [&c](const QString &code) {
@@ -108,15 +96,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(c.packs.size(), answers + 1, 5000);
         QCOMPARE(c.packs.last().second.size(), 1);
         QCOMPARE(c.packs.last().second.first().DestContent, QString::number(wanted));
-        QCOMPARE(ask(QStringLiteral("get ") + att), QStringLiteral("%1 = %2").arg(att).arg(wanted));
+        QCOMPARE(m_unit.ask(QStringLiteral("get ") + att), QStringLiteral("%1 = %2").arg(att).arg(wanted));
 
         // The unit raises an alarm; its report is acknowledged.
-        m_output.clear();
-        QCOMPARE(ask(QStringLiteral("alarm %1 on").arg(alarm)), QStringLiteral("alarm %1 on").arg(alarm));
+        m_unit.output().clear();
+        QCOMPARE(m_unit.ask(QStringLiteral("alarm %1 on").arg(alarm)), QStringLiteral("alarm %1 on").arg(alarm));
         const QRegularExpression acknowledged(QStringLiteral("report ([0-9A-F]{4}) acknowledged"),
                                               QRegularExpression::CaseInsensitiveOption);
-        QVERIFY2(QTest::qWaitFor([&] { return acknowledged.match(m_output).hasMatch(); }, 8000), qPrintable(m_output));
-        const QString serial = acknowledged.match(m_output).captured(1).toUpper();
+        QVERIFY2(QTest::qWaitFor([&] { return acknowledged.match(m_unit.output()).hasMatch(); }, 8000), qPrintable(m_unit.output()));
+        const QString serial = acknowledged.match(m_unit.output()).captured(1).toUpper();
         // Site 04030201, the sub-device, the report's serial low byte first, 00 01 01 00.
         QVERIFY2(c.log.last().startsWith(QStringLiteral("Client->Equipment")), qPrintable(c.log.last()));
         QVERIFY2(c.log.last().contains(QStringLiteral("\r7E010104030201") + link->OperateEquipmentNumber + serial.mid(2, 2)
@@ -125,36 +113,7 @@ private slots:
     }
 
 private:
-    bool start(const QStringList &args)
-    {
-        m_proc = std::make_unique<QProcess>();
-        m_proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        connect(m_proc.get(), &QProcess::readyReadStandardOutput, this,
-                [this] { m_output += QString::fromUtf8(m_proc->readAllStandardOutput()); });
-        m_proc->start(kProgram, QStringList{"--db", ORVANE_BIN_DIR "/LocalData.mdb"} + args);
-        return m_proc->waitForStarted(5000) && waitForOutput(QStringLiteral("ready\n"), 8000);
-    }
-
-    bool waitForOutput(const QString &text, int timeoutMs)
-    {
-        return QTest::qWaitFor([&] { return m_output.contains(text) || m_proc->state() != QProcess::Running; },
-                               timeoutMs)
-               && m_output.contains(text);
-    }
-
-    // A console command; the unit's "OK ..." answer without the "OK ".
-    QString ask(const QString &command)
-    {
-        m_output.clear();
-        m_proc->write(command.toUtf8() + '\n');
-        if (!QTest::qWaitFor([&] { return m_output.contains(QLatin1Char('\n')); }, 5000))
-            return QString();
-        const QString line = m_output.section(QLatin1Char('\n'), 0, 0);
-        return line.startsWith(QLatin1String("OK ")) ? line.mid(3) : QStringLiteral("<") + line + QLatin1Char('>');
-    }
-
-    std::unique_ptr<QProcess> m_proc;
-    QString m_output;
+    UnitSimProcess m_unit;
 };
 
 QTEST_GUILESS_MAIN(TestLocalLinkUnitSim)

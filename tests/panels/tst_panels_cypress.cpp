@@ -1,8 +1,9 @@
 // The frequency-selective panel: the channel-spacing check as a table, and the panel's
 // own behaviour (default values, bandwidth lists, set refusals and their focus, version
 // boxes, hidden switches, what a query asks for).
-#include "PanelTestSupport.h"
-#include "ScriptedDialogs.h"
+#include "../support/DeviceFrames.h"
+#include "../support/PanelWindow.h"
+#include "../support/ScriptedDialogs.h"
 
 #include "panels/HideableTabs.h"
 #include "panels/PanelComboBox.h"
@@ -47,9 +48,23 @@ class tst_panels_cypress : public QObject
 
     std::unique_ptr<PanelWindow> w;
     std::unique_ptr<ScriptedDialogs> m_boxes; // no test may block on a box
-    TfrmCypress *cypress() const { return qobject_cast<TfrmCypress *>(w->host->panel(18)); }
-    QLineEdit *edit(int code) const { return qobject_cast<QLineEdit *>(cypress()->control("edt" + hex4(code))); }
-    PanelComboBox *list(int code) const
+    // The panels' window, shown with the frequency-selective panel selected; built on
+    // first use, as the checks of pure functions need no window.
+    PanelWindow &win()
+    {
+        if (!w) {
+            w = std::make_unique<PanelWindow>();
+            w->window.show();
+            if (!QTest::qWaitForWindowExposed(&w->window))
+                qWarning("the panels' window was not shown");
+            if (!w->host->SelectPanelForType(19, QString(), true))
+                qWarning("no panel for type 19");
+        }
+        return *w;
+    }
+    TfrmCypress *cypress() { return qobject_cast<TfrmCypress *>(win().host->panel(18)); }
+    QLineEdit *edit(int code) { return qobject_cast<QLineEdit *>(cypress()->control("edt" + hex4(code))); }
+    PanelComboBox *list(int code)
     {
         return qobject_cast<PanelComboBox *>(cypress()->control("cbo" + hex4(code)));
     }
@@ -70,10 +85,6 @@ private slots:
         netD().DefaultVersion6 = QStringLiteral("F6");
         netD().OperateEquipmentType = QStringLiteral("13");
         m_boxes = std::make_unique<ScriptedDialogs>();
-        w = std::make_unique<PanelWindow>();
-        w->window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w->window));
-        QVERIFY(w->host->SelectPanelForType(19, QString(), true));
     }
     void cleanup()
     {
@@ -224,8 +235,8 @@ private slots:
         QCOMPARE(sets.first().first().toInt(), 18);
         // The whole band page goes out; the hidden group does not.
         QString s;
-        QVERIFY(w->host->BParameterSum(19, s));
-        const QStringList codes = objectCodes(s);
+        QVERIFY(win().host->BParameterSum(19, s));
+        const QStringList codes = frames::objectCodes(s);
         QCOMPARE(codes.size(), 32 * 4 + 1);
         QCOMPARE(codes.first(), QStringLiteral("0200"));
         QVERIFY(codes.contains(QStringLiteral("02F0")));
@@ -267,7 +278,7 @@ private slots:
         QCOMPARE(m_boxes->shown.first().text, QStringLiteral("Please Refresh or Set the bandwidth value first"));
         QCOMPARE(m_boxes->shown.first().title, QStringLiteral("hint"));
         QCOMPARE(m_boxes->shown.first().kind, Dialogs::Kind::Information);
-        QCOMPARE(w->window.focusWidget(), list(0x02F0));
+        QCOMPARE(win().window.focusWidget(), list(0x02F0));
         QCOMPARE(edit(0x0200)->text(), QStringLiteral("769"));
     }
 
@@ -275,7 +286,7 @@ private slots:
     {
         TfrmCypress *c = cypress();
         QSignalSpy sets(c, &TPanelForm::setRequested);
-        w->host->WindowValueShow(c->pnParam1, {item("02F0", "25K"), item("0210", "780")}, QString());
+        win().host->WindowValueShow(c->pnParam1, {item("02F0", "25K"), item("0210", "780")}, QString());
         QTest::keyClicks(edit(0x0203), "769.040");
         QTest::keyClicks(edit(0x0207), "769.000");
         QTest::mouseClick(c->btnSet2, Qt::LeftButton);
@@ -283,7 +294,7 @@ private slots:
         QCOMPARE(m_boxes->lastText(), QStringLiteral("each channel interval must 2 times greater than bandwidth"));
         QCOMPARE(m_boxes->shown.last().title, QStringLiteral("hint"));
         QLineEdit *lower = edit(0x0207);
-        QCOMPARE(w->window.focusWidget(), lower);
+        QCOMPARE(win().window.focusWidget(), lower);
         QCOMPARE(lower->cursorPosition(), 7);
         // Far enough apart: handed on.
         edit(0x0207)->clear();
@@ -326,19 +337,19 @@ private slots:
         QCOMPARE(booster->text(), QStringLiteral("BST 2.0"));
         QCOMPARE(tag(booster), 0);
         QCOMPARE(fpga->text(), QStringLiteral("F6"));
-        w->host->UsualTextClear(c->pnParam1, false);
-        w->host->WindowValueShow(c->pnParam1, {item("0030", "V9"), item("000A", "V1"), item("000E", "V8")}, QString());
+        win().host->UsualTextClear(c->pnParam1, false);
+        win().host->WindowValueShow(c->pnParam1, {item("0030", "V9"), item("000A", "V1"), item("000E", "V8")}, QString());
         QCOMPARE(booster->text(), QStringLiteral("BST 2.0"));
         QCOMPARE(fpga->text(), QStringLiteral("F6"));
         QCOMPARE(orvane->text(), QStringLiteral("V1"));
-        const QStringList codes = objectCodes(w->host->EParameterSum(18));
+        const QStringList codes = frames::objectCodes(win().host->EParameterSum(18));
         QVERIFY(codes.contains(QStringLiteral("000A")));
         QVERIFY(!codes.contains(QStringLiteral("0030")));
     }
 
     void queryWalksEveryPage()
     {
-        const QStringList codes = objectCodes(w->host->EParameterSum(18));
+        const QStringList codes = frames::objectCodes(win().host->EParameterSum(18));
         // Both band pages, the DIF page behind its hidden tab, the RF State page.
         for (const char *c : {"0200", "021F", "02BF", "02F0", "0600", "06F0", "02E0", "06E5", "0470", "054D", "0318"})
             QVERIFY2(codes.contains(QLatin1String(c)), c);
@@ -349,13 +360,13 @@ private slots:
         QCOMPARE(codes.count(QStringLiteral("02F0")), 1);
         QCOMPARE(codes.count(QStringLiteral("0470")), 1);
         // For type 20 the RF type is asked as well.
-        w->host->SelectPanelForType(20, QString(), true);
-        QVERIFY(objectCodes(w->host->EParameterSum(19)).contains(QStringLiteral("031F")));
+        win().host->SelectPanelForType(20, QString(), true);
+        QVERIFY(frames::objectCodes(win().host->EParameterSum(19)).contains(QStringLiteral("031F")));
     }
 
     void replyFillsEveryBandwidthDisplay()
     {
-        w->host->WindowValueShow(cypress()->pnParam1, {item("06F0", "75K"), item("02F0", "25K")}, QString());
+        win().host->WindowValueShow(cypress()->pnParam1, {item("06F0", "75K"), item("02F0", "25K")}, QString());
         QCOMPARE(list(0x06F0)->text(), QStringLiteral("75K"));
         for (int n = 0; n < 32; ++n)
             QCOMPARE(qobject_cast<PanelComboBox *>(cypress()->control(QStringLiteral("cbo06F0%1").arg(n + 1, 2, 10,
@@ -379,7 +390,7 @@ private slots:
         QVERIFY(!c->pnPowerOffset->isHidden());
         QTest::keyClicks(edit(0x0450), "3");
         QVERIFY(isChanged(edit(0x0450)));
-        w->host->WindowValueShow(c->pnParam1, {item("0460", "2", 0, "Value does not match")}, QString());
+        win().host->WindowValueShow(c->pnParam1, {item("0460", "2", 0, "Value does not match")}, QString());
         QCOMPARE(fontColour(edit(0x0460)), kRed);
         QTest::mouseDClick(c->Label433, Qt::LeftButton);
         QVERIFY(c->pnPowerOffset->isHidden());

@@ -1,6 +1,6 @@
 // The panel layouts as data against the slot formulas and the shipped catalogue, and
 // the generated widgets against their layouts.
-#include "PanelTestSupport.h"
+#include "../support/PanelWindow.h"
 
 #include "panels/PanelComboBox.h"
 #include "panels/PanelControls.h"

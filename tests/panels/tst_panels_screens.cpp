@@ -1,6 +1,6 @@
 // Offscreen pictures of every model panel, filled with sample values, written to
 // panel-shots/ in the build folder for a look at captions, units and columns.
-#include "PanelTestSupport.h"
+#include "../support/PanelWindow.h"
 
 #include "panels/TGridPanelForm.h"
 #include "panels/TfrmCypress.h"

@@ -1,7 +1,8 @@
 // The panel list and the panel chosen for each equipment type, including type 20's two
 // panels and its band mode switch.
-#include "PanelTestSupport.h"
-#include "ScriptedDialogs.h"
+#include "../support/DeviceFrames.h"
+#include "../support/PanelWindow.h"
+#include "../support/ScriptedDialogs.h"
 
 #include "panels/PanelComboBox.h"
 #include "protocol/panellayout.h"
@@ -170,9 +171,9 @@ private slots:
     {
         PanelWindow &w = *m_window;
         w.host->SelectPanelForType(20, QStringLiteral("01"), true);
-        QVERIFY(objectCodes(w.host->EParameterSum(15)).contains(QStringLiteral("031F")));
+        QVERIFY(frames::objectCodes(w.host->EParameterSum(15)).contains(QStringLiteral("031F")));
         w.host->SelectPanelForType(16, QString(), true);
-        QVERIFY(!objectCodes(w.host->EParameterSum(15)).contains(QStringLiteral("031F")));
+        QVERIFY(!frames::objectCodes(w.host->EParameterSum(15)).contains(QStringLiteral("031F")));
     }
 
     void selectionClearsTheShownPanel()

@@ -1,8 +1,9 @@
 // The walkers on generated panels: value display (second displays, errors, hidden
 // containers, shapes), clearing, query and set objects, the offset columns, the band
 // rows and the grid arrangement; tab sets and tags on a hand-made tree.
-#include "PanelTestSupport.h"
-#include "ScriptedDialogs.h"
+#include "../support/DeviceFrames.h"
+#include "../support/PanelWindow.h"
+#include "../support/ScriptedDialogs.h"
 
 #include "panels/HideableTabs.h"
 #include "panels/PanelComboBox.h"
@@ -87,7 +88,7 @@ private slots:
                 expected += rowCodes(b, false);
         }
         expected += QStringList{"000A", "0308", "0170"};
-        QCOMPARE(objectCodes(s), expected);
+        QCOMPARE(frames::objectCodes(s), expected);
         // Zero-valued objects of the catalogue's lengths.
         QVERIFY(s.startsWith(QLatin1String("04700400")));
         QVERIFY(s.contains(QLatin1String("170A00") + QString(40, QLatin1Char('0')) + QLatin1String("0408030004")));
@@ -96,7 +97,7 @@ private slots:
     void birchAsksItsWifiSwitchTwice()
     {
         w->host->SelectPanelForType(9, QString(), true);
-        const QStringList codes = objectCodes(w->host->EParameterSum(kBirch));
+        const QStringList codes = frames::objectCodes(w->host->EParameterSum(kBirch));
         QCOMPARE(codes.count(QStringLiteral("041D")), 2);
         QCOMPARE(codes.count(QStringLiteral("0599")), 1);
         QCOMPARE(codes.count(QStringLiteral("0471")), 1);
@@ -154,12 +155,12 @@ private slots:
         // A code error on 0354 hides nothing but a container of that name.
         w->host->ShowReplyItems({item("0354", "  Alert!", 1, "Object identifier unknown"), item("0470", "3")}, 1);
         QVERIFY(!pn->isHidden());
-        QVERIFY(!objectCodes(w->host->EParameterSum(kAlder)).isEmpty());
+        QVERIFY(!frames::objectCodes(w->host->EParameterSum(kAlder)).isEmpty());
         w->host->ShowReplyItems({item("0170", "1!", 0, "Object identifier unknown"), item("0470", "5")}, 1);
         QVERIFY(pn->isHidden());
         QCOMPARE(w->find<QLineEdit>(kAlder, "edt0470")->text(), QStringLiteral("5"));
         // Hidden containers are left out of later queries.
-        QVERIFY(!objectCodes(w->host->EParameterSum(kAlder)).contains(QStringLiteral("0170")));
+        QVERIFY(!frames::objectCodes(w->host->EParameterSum(kAlder)).contains(QStringLiteral("0170")));
     }
 
     void clearingHidesShapesAndDisplayShowsOnlyLowTags()
@@ -167,7 +168,7 @@ private slots:
         w->host->SelectPanelForType(1, QString(), true);
         QWidget *p = w->param(kAlder);
         TCommPackList all;
-        for (const QString &c : objectCodes(w->host->EParameterSum(kAlder)))
+        for (const QString &c : frames::objectCodes(w->host->EParameterSum(kAlder)))
             all.append(item(c, "1", 1));
         all.append(item("054E", "3", 1)); // the AGC box's own mark, tag 3
         w->host->WindowValueShow(p, all, QString());
@@ -342,12 +343,12 @@ private slots:
     {
         w->host->SelectPanelForType(1, QString(), true);
         TGridPanelForm *g = grid(kAlder);
-        QVERIFY(!objectCodes(w->host->EParameterSum(kAlder)).contains(QStringLiteral("0450")));
+        QVERIFY(!frames::objectCodes(w->host->EParameterSum(kAlder)).contains(QStringLiteral("0450")));
         g->ClickToShowOffsetOfGrid();
         QVERIFY(!g->pnHead->findChild<QWidget *>("pnHead2")->isHidden());
         for (int band = 1; band <= 5; ++band)
             QVERIFY(!w->find<QWidget>(kAlder, QStringLiteral("pn%1%2").arg(band).arg(2))->isHidden());
-        const QStringList codes = objectCodes(w->host->EParameterSum(kAlder));
+        const QStringList codes = frames::objectCodes(w->host->EParameterSum(kAlder));
         for (const char *c : {"0450", "0451", "0452", "0454", "0455", "0456", "0457", "0458", "0459"})
             QVERIFY2(codes.contains(QLatin1String(c)), c);
         QVERIFY(!codes.contains(QStringLiteral("0451ff")));
@@ -381,7 +382,7 @@ private slots:
             QCOMPARE(w->find<QWidget>(kAlder, QStringLiteral("pn%1").arg(band))->isHidden(), band != 4);
         QCOMPARE(w->find<QWidget>(kAlder, "pn4")->y(), 0);
         QStringList expected = rowCodes(8, true) + rowCodes(8, false) + QStringList{"000A", "0308", "0170"};
-        QCOMPARE(objectCodes(w->host->EParameterSum(kAlder)), expected);
+        QCOMPARE(frames::objectCodes(w->host->EParameterSum(kAlder)), expected);
         // Rows come back in band order.
         QTest::mouseClick(g->bandChecks.at(1), Qt::LeftButton, {}, QPoint(6, g->bandChecks.at(1)->height() / 2));
         content->layout()->activate();
@@ -454,7 +455,7 @@ private slots:
 
         QString s;
         EParameterSum(&root, s, netD().catalogue);
-        QCOMPARE(objectCodes(s), (QStringList{"0471", "0472", "0473"}));
+        QCOMPARE(frames::objectCodes(s), (QStringList{"0471", "0472", "0473"}));
 
         const TCommPackList lst{item("0470", "0"), item("0471", "1"), item("0472", "2"), item("0473", "3"),
                                 item("0474", "4"), item("0475", "5"), item("0476", "6", 1)};
@@ -482,7 +483,7 @@ private slots:
         }
         s.clear();
         QVERIFY(BParameterSum(&root, s, netD().catalogue, 1));
-        QCOMPARE(objectCodes(s), (QStringList{"0471", "0472", "0473"}));
+        QCOMPARE(frames::objectCodes(s), (QStringList{"0471", "0472", "0473"}));
     }
 };
 

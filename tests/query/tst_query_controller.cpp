@@ -2,8 +2,9 @@
 // loopback socket to a server the test plays: relayed replies, their log lines and
 // acceptance failures, the reply cache, the piece-by-piece set, the busy guard, the
 // type-20 band switch and the test-parameter box.
-#include "QueryFixture.h"
-#include "ScriptedDialogs.h"
+#include "../support/DeviceFrames.h"
+#include "../support/QueryWindow.h"
+#include "../support/ScriptedDialogs.h"
 #include "protocol/querysplit.h"
 #include "protocol/serverframes.h"
 #include "serverlink/ServerLink.h"
@@ -14,6 +15,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <functional>
 
 // Plays the monitoring server: records every frame the client sends.
 class FrameRecorder : public QObject
@@ -45,13 +48,22 @@ public:
         }
         return out;
     }
-    // Waits for the count of frames, then a little longer to see that no more come.
+    // Sends a probe frame from the client; false when it cannot go out.
+    std::function<bool()> sendProbe;
+    // Exactly `count` frames came: a probe the client sends now arrives after all of
+    // them (one connection keeps its order), and it is taken out again.
     bool expect(int count)
     {
-        if (!QTest::qWaitFor([&] { return frames().size() >= count; }, 5000))
-            return false;
-        QTest::qWait(60);
-        return frames().size() == count;
+        static const QByteArray probe = "*41probe*";
+        if (sendProbe && sendProbe()) {
+            if (!QTest::qWaitFor([&] { return received.contains(probe); }, 5000))
+                return false;
+            received.remove(received.indexOf(probe), probe.size());
+        }
+        const bool ok = frames().size() == count;
+        if (!ok)
+            qWarning() << "frames:" << frames();
+        return ok;
     }
     void clear() { received.clear(); }
 };
@@ -82,7 +94,7 @@ class TestQueryController : public QObject
     // A reply of the selected booster through the server's command 01.
     void relay(const QString &frame, const QString &code = "CODE1")
     {
-        q()->NetPackageShow(relayPayload(code, escaped(frame)));
+        q()->NetPackageShow(frames::relayPayload(code, frames::escaped(frame)));
     }
 
 private slots:
@@ -105,6 +117,7 @@ private slots:
         main()->serverLink()->connectToServer("127.0.0.1", m_server->server.serverPort());
         QTRY_VERIFY(main()->serverLink()->isConnected());
         QTRY_VERIFY(!m_server->server.findChildren<QTcpSocket *>().isEmpty());
+        m_server->sendProbe = [this] { return main()->serverLink()->send("*41probe*"); };
         selectBooster("01", 1);
         QVERIFY(edt0470());
     }
@@ -121,34 +134,34 @@ private slots:
         QTest::addColumn<QStringList>("logged");   // after the receive line
         QTest::addColumn<QString>("shown");        // edt0470 afterwards ("" = untouched)
 
-        const QString good = deviceFrame("02", "00", "047004" "1E");
+        const QString good = frames::deviceFrame("02", "00", "047004" "1E");
         QTest::newRow("query reply") << good << QStringList{} << "30";
         // Attenuation 126: a flag byte inside the frame, escaped on the way.
-        QTest::newRow("escaped value") << deviceFrame("02", "00", "047004" "7E") << QStringList{} << "126";
-        QTest::newRow("set reply") << deviceFrame("03", "00", "047004" "05") << QStringList{} << "5";
+        QTest::newRow("escaped value") << frames::deviceFrame("02", "00", "047004" "7E") << QStringList{} << "126";
+        QTest::newRow("set reply") << frames::deviceFrame("03", "00", "047004" "05") << QStringList{} << "5";
         QString swapped = good;
         swapped.replace(swapped.size() - 6, 4, good.mid(good.size() - 4, 2) + good.mid(good.size() - 6, 2));
         QTest::newRow("crc bytes swapped") << swapped << QStringList{"  Check code error"} << "";
-        QTest::newRow("np flag 80 on a reply") << deviceFrame("02", "00", "0470041E", "80")
+        QTest::newRow("np flag 80 on a reply") << frames::deviceFrame("02", "00", "0470041E", "80")
                                                << QStringList{"NP interact flag error(error code:0x80)"} << "";
-        QTest::newRow("np flag 01") << deviceFrame("02", "00", "0470041E", "01")
+        QTest::newRow("np flag 01") << frames::deviceFrame("02", "00", "0470041E", "01")
                                     << QStringList{"NP interact flag error(error code:0x01)"} << "";
         QTest::newRow("response 01 goes on")
-            << deviceFrame("02", "01", "0470041E")
+            << frames::deviceFrame("02", "01", "0470041E")
             << QStringList{"Response error:" + netD().catalogue.GetResponseFlag("01")} << "30";
-        QTest::newRow("response 02 ends") << deviceFrame("02", "02", "0470041E")
+        QTest::newRow("response 02 ends") << frames::deviceFrame("02", "02", "0470041E")
                                           << QStringList{"Response error:" + netD().catalogue.GetResponseFlag("02")}
                                           << "";
-        QTest::newRow("response FF on a reply") << deviceFrame("02", "FF", "0470041E")
+        QTest::newRow("response FF on a reply") << frames::deviceFrame("02", "FF", "0470041E")
                                                 << QStringList{"Response error:" + netD().catalogue.GetResponseFlag("FF")}
                                                 << "";
-        QTest::newRow("report serial out of range") << deviceFrame("01", "FF", "04410101" "0470041E", "80", 0x0005)
+        QTest::newRow("report serial out of range") << frames::deviceFrame("01", "FF", "04410101" "0470041E", "80", 0x0005)
                                                     << QStringList{"Serial number error"} << "";
-        QTest::newRow("report in range") << deviceFrame("01", "FF", "04410101" "0470041E", "80", 0x8005)
+        QTest::newRow("report in range") << frames::deviceFrame("01", "FF", "04410101" "0470041E", "80", 0x8005)
                                          << QStringList{} << "30";
-        QTest::newRow("other command") << deviceFrame("05", "00", "0470041E") << QStringList{} << "";
-        QTest::newRow("object length below 3") << deviceFrame("02", "00", "0270041E") << QStringList{} << "";
-        QTest::newRow("truncated object") << deviceFrame("02", "00", "0A70041E") << QStringList{} << "";
+        QTest::newRow("other command") << frames::deviceFrame("05", "00", "0470041E") << QStringList{} << "";
+        QTest::newRow("object length below 3") << frames::deviceFrame("02", "00", "0270041E") << QStringList{} << "";
+        QTest::newRow("truncated object") << frames::deviceFrame("02", "00", "0A70041E") << QStringList{} << "";
     }
     void relayedRepliesAreLoggedAndChecked()
     {
@@ -157,7 +170,7 @@ private slots:
         QFETCH(QString, shown);
 
         relay(frame);
-        const QString wire = escaped(frame);
+        const QString wire = frames::escaped(frame);
         QString sSendStr = wire;
         if (wire != frame)
             sSendStr += "(Truly " + frame + ")";
@@ -181,7 +194,7 @@ private slots:
     {
         for (const QString &payload : {QString(), QString("CODE1"), QString("CODE1@ip&port^7E#"),
                                        QString("CODE1@ip&port^ZZ7E01#name"), QString("CODE1@ip&port^7E7E7E7E#n"),
-                                       QString("@&^7E#"), QString("CODE1@&^") + deviceFrame("02", "00", "").left(30) + "#"}) {
+                                       QString("@&^7E#"), QString("CODE1@&^") + frames::deviceFrame("02", "00", "").left(30) + "#"}) {
             q()->NetPackageShow(payload);
         }
         QCOMPARE(edt0470()->text(), QString());
@@ -190,10 +203,10 @@ private slots:
 
     void repliesAreCachedPerBooster()
     {
-        relay(deviceFrame("02", "00", "0470041E"));
-        relay(deviceFrame("02", "00", "04710407"));
-        relay(deviceFrame("02", "00", "0470040C"), "CODE2");   // another booster: cached only
-        relay(deviceFrame("03", "00", "04700401"));             // set replies are shown, not cached
+        relay(frames::deviceFrame("02", "00", "0470041E"));
+        relay(frames::deviceFrame("02", "00", "04710407"));
+        relay(frames::deviceFrame("02", "00", "0470040C"), "CODE2");   // another booster: cached only
+        relay(frames::deviceFrame("03", "00", "04700401"));             // set replies are shown, not cached
         QCOMPARE(main()->lstHistoryQueryPack,
                  (QStringList{"CODE1#:0470041E04710407", "CODE2#:0470040C"}));
         QCOMPARE(edt0470()->text(), QString("1"));
@@ -228,10 +241,10 @@ private slots:
         QCOMPARE(info.lstValue.size(), 2);
 
         // Each reply lets the next piece go; the third ends the set with a fresh query.
-        relay(deviceFrame("03", "00", "0470040A"));
+        relay(frames::deviceFrame("03", "00", "0470040A"));
         QVERIFY(m_server->expect(2));
         QCOMPARE(netD().lstSendData["CODE1"].RecRecord, 1);
-        relay(deviceFrame("03", "00", "0470040A"));
+        relay(frames::deviceFrame("03", "00", "0470040A"));
         QVERIFY(m_server->expect(3));
         QVERIFY(main()->timIntervalClick->isActive());
         // One object per piece: the three typed values, none lost or split.
@@ -251,7 +264,7 @@ private slots:
 
         netD().MaxPackageLen = 500;
         main()->RepeatQueryStr.clear();
-        relay(deviceFrame("03", "00", "0470040A"));
+        relay(frames::deviceFrame("03", "00", "0470040A"));
         QVERIFY(!main()->RepeatQueryStr.isEmpty());
         QVERIFY(m_server->expect(4));
         QCOMPARE(m_server->frames().last(),
@@ -259,7 +272,7 @@ private slots:
         QVERIFY(main()->timIntervalClick->isActive()); // the refresh guards again
 
         // Query replies with nothing left to send change nothing.
-        relay(deviceFrame("02", "00", "0470040A"));
+        relay(frames::deviceFrame("02", "00", "0470040A"));
         QVERIFY(m_server->expect(4));
     }
 
@@ -322,14 +335,14 @@ private slots:
         QVERIFY(!broadband->isHidden() && selective->isHidden());
 
         // Band mode 00 while the broadband panel shows: the frequency-selective one takes over.
-        relay(deviceFrame("02", "00", "041F0300" "0470041E"));
+        relay(frames::deviceFrame("02", "00", "041F0300" "0470041E"));
         QVERIFY(broadband->isHidden() && !selective->isHidden());
         QCOMPARE(switched.size(), 1);
         QCOMPARE(switched.first(), (QVariantList{"CODE1", "00"}));
         // The same mode again changes nothing.
-        relay(deviceFrame("02", "00", "041F0300"));
+        relay(frames::deviceFrame("02", "00", "041F0300"));
         QCOMPARE(switched.size(), 1);
-        relay(deviceFrame("02", "00", "041F0301"));
+        relay(frames::deviceFrame("02", "00", "041F0301"));
         QVERIFY(!broadband->isHidden() && selective->isHidden());
         QCOMPARE(switched.size(), 2);
         QCOMPARE(switched.last().at(1).toString(), QString("01"));
@@ -422,7 +435,7 @@ private slots:
         QVERIFY(m_server->expect(2));
 
         // The reply shows in the box's label.
-        relay(deviceFrame("02", "00", "0531014E14"));
+        relay(frames::deviceFrame("02", "00", "0531014E14"));
         QCOMPARE(main()->lblQueryValue->text(), QString("5198  "));
 
         // Set: the value encoded by the parameter's type.

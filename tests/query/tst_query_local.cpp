@@ -2,8 +2,10 @@
 // pseudo-terminal, the unit's panel is shown, "Refresh" fills it with the unit's values
 // (in several pieces over the 250-byte frames of the serial link) and "Apply" changes
 // them on the unit, as the unit's own control lines report.
-#include "QueryFixture.h"
-#include "ScriptedDialogs.h"
+#include "../support/QueryWindow.h"
+#include "../support/ScriptedDialogs.h"
+#include "../support/UnitSimProcess.h"
+
 #include "app/DmNet.h"
 #include "app/LoginF.h"
 #include "locallink/TLocalCom.h"
@@ -11,7 +13,6 @@
 #include "platform/Waits.h"
 #include "protocol/querysplit.h"
 
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -21,8 +22,7 @@ class TestQueryLocal : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     TdmNet m_dm;
-    QProcess m_unit;
-    QByteArray m_unitOut;
+    UnitSimProcess m_unit;
     QString m_pty;
     std::unique_ptr<ScriptedDialogs> m_boxes;
     std::unique_ptr<QueryWindow> m_w;
@@ -31,30 +31,7 @@ class TestQueryLocal : public QObject
     QWidget *panel() const { return m_w->host->pnParam1(0); }
 
     // The unit's values as it reports them on its control lines ("get CODE").
-    QHash<QString, QString> unitValues(const QStringList &codes)
-    {
-        QHash<QString, QString> values;
-        m_unitOut.clear();
-        for (const QString &code : codes)
-            m_unit.write("get " + code.toLatin1() + "\n");
-        const auto answers = [&] {
-            qsizetype n = 0;
-            for (const QByteArray &line : m_unitOut.split('\n'))
-                n += line.startsWith("OK ") || line.startsWith("ERROR");
-            return n;
-        };
-        if (!QTest::qWaitFor([&] { return answers() >= codes.size(); }, 5000))
-            return values;
-        for (const QByteArray &line : m_unitOut.split('\n')) {
-            // "OK 0470 = 12"
-            const QString text = QString::fromLatin1(line);
-            if (!text.startsWith("OK ") || text.indexOf(" = ") != 7)
-                continue;
-            values.insert(text.mid(3, 4), text.mid(10).trimmed());
-        }
-        return values;
-    }
-    QString unitValue(const QString &code) { return unitValues({code}).value(code, "<none>"); }
+    QString unitValue(const QString &code) { return m_unit.value(code); }
 
     QStringList mismatches()
     {
@@ -63,7 +40,7 @@ class TestQueryLocal : public QObject
         for (QWidget *w : controls)
             codes << w->objectName().mid(3);
         codes.removeDuplicates();
-        const QHash<QString, QString> values = unitValues(codes);
+        const QHash<QString, QString> values = m_unit.values(codes);
         QStringList out;
         for (QWidget *w : controls) {
             const QString code = w->objectName().mid(3);
@@ -77,19 +54,14 @@ private slots:
     void initTestCase()
     {
         Waits::setScale(0.1);
-        const QString program = ORVANE_BIN_DIR "/orvane-unit-sim";
-        if (!QFile::exists(program))
+        if (!UnitSimProcess::isBuilt())
             QSKIP("orvane-unit-sim is not built");
         QString error;
         QVERIFY2(m_dm.DataModuleCreate(ORVANE_BIN_DIR "/LocalData.mdb", &error), qPrintable(error));
         netD().reset();
 
         m_pty = m_dir.filePath("ttyUnit");
-        connect(&m_unit, &QProcess::readyReadStandardOutput, this, [this] { m_unitOut += m_unit.readAllStandardOutput(); });
-        m_unit.start(program, {"--type", "1", "--id", "LOCAL01", "--site", "0x01020304", "--pty", m_pty,
-                               "--db", ORVANE_BIN_DIR "/LocalData.mdb", "--tick", "0"});
-        QVERIFY(m_unit.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(m_unitOut.contains("ready"), 10000);
+        QVERIFY(m_unit.start({"--type", "1", "--id", "LOCAL01", "--site", "0x01020304", "--pty", m_pty, "--tick", "0"}));
         ComPorts::addExtraPorts({m_pty});
 
         m_boxes = std::make_unique<ScriptedDialogs>();
@@ -117,13 +89,7 @@ private slots:
         m_login.reset();
         m_w.reset();
         m_boxes.reset();
-        if (m_unit.state() != QProcess::NotRunning) {
-            m_unit.write("quit\n");
-            if (!m_unit.waitForFinished(3000)) {
-                m_unit.terminate();
-                m_unit.waitForFinished(3000);
-            }
-        }
+        m_unit.stop();
     }
 
     void refreshShowsTheUnitsValues()

@@ -1,4 +1,6 @@
-#include "tree_fixture.h"
+#include "../support/TreeWindow.h"
+
+#include <QSignalSpy>
 
 #include "app/tree/TreeIcons.h"
 #include "serverlink/ServerLink.h"
@@ -16,7 +18,7 @@ class tst_TreeController : public QObject
 {
     Q_OBJECT
     std::unique_ptr<ScriptedDialogs> m_boxes;
-    std::unique_ptr<RecordingPeer> m_peer;
+    std::unique_ptr<RecordingServer> m_peer;
     TreeWindow w;
 
     // Alice: folder Warehouse (Dock, Cold Store), folder Office (Front Desk), two
@@ -57,7 +59,7 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(loadCatalogue(&error), qPrintable(error));
+        QVERIFY2(loadShippedCatalogue(&error), qPrintable(error));
     }
 
     void init()
@@ -66,7 +68,7 @@ private slots:
         netD().reset();
         netD().catalogue = catalogue;
         m_boxes = std::make_unique<ScriptedDialogs>();
-        m_peer = std::make_unique<RecordingPeer>();
+        m_peer = std::make_unique<RecordingServer>();
         w.create();
         w.main->serverLink()->setCutterEnabled(false);
         w.main->serverLink()->connectToServer(QStringLiteral("127.0.0.1"), m_peer->port());
@@ -808,10 +810,15 @@ private slots:
         QCOMPARE(w.sent.size(), count);
         open->trigger();
 
-        // The guard ends when its timer fires.
+        // The guard's first tick ends it: its handler stops the timer, which would
+        // otherwise go on ticking.
+        QVERIFY(!w.main->timIntervalClick->isSingleShot());
+        QSignalSpy ticks(w.main->timIntervalClick, &QTimer::timeout);
         w.main->timIntervalClick->setInterval(20);
         w.main->timIntervalClick->start();
-        QTRY_VERIFY(!w.main->timIntervalClick->isActive());
+        QVERIFY(ticks.wait(5000));
+        QVERIFY(!w.main->timIntervalClick->isActive());
+        QCOMPARE(ticks.size(), 1);
     }
 
     void repeatPeriod_data()

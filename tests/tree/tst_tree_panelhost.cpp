@@ -1,4 +1,4 @@
-#include "tree_fixture.h"
+#include "../support/TreeWindow.h"
 
 #include "app/tree/PanelHostPanels.h"
 
@@ -22,7 +22,7 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(loadCatalogue(&error), qPrintable(error));
+        QVERIFY2(loadShippedCatalogue(&error), qPrintable(error));
     }
 
     // moc does not read __has_include: the slot is always there.

@@ -1,10 +1,12 @@
-#include "ScriptedDialogs.h"
-#include "ServerSim.h"
+#include "../../support/ScriptedDialogs.h"
+#include "../../support/SimServer.h"
+
 #include "ServerStore.h"
 #include "accounts/AccountDeletion.h"
 #include "accounts/FindPasswordF.h"
 #include "accounts/ModifyPasswordF.h"
 #include "accounts/RegistF.h"
+#include "app/AccountWiring.h"
 #include "app/DmNet.h"
 #include "app/LoginF.h"
 #include "app/MainF.h"
@@ -26,7 +28,7 @@ class tst_AccountsEndToEnd : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     TdmNet m_dm;
-    std::unique_ptr<ServerSim> m_sim;
+    SimServer m_sim;
     std::unique_ptr<ScriptedDialogs> m_boxes;
     std::unique_ptr<TfrmMain> m_main;
     std::unique_ptr<TfrmFindPassword> m_find;
@@ -38,10 +40,7 @@ class tst_AccountsEndToEnd : public QObject
 
     QString lastText() const { return m_boxes->lastText(); }
     // Waits for the next box the program shows.
-    bool nextBox(qsizetype before)
-    {
-        return QTest::qWaitFor([&] { return m_boxes->shown.size() > before; }, 8000);
-    }
+    bool nextBox(qsizetype before) { return m_boxes->waitForBox(before); }
     std::optional<ServerStore::Account> account(const QString &name) { return m_sim->store().account(name); }
 
     void registerUser(const QString &name, const QString &password, const QString &email)
@@ -62,28 +61,27 @@ private slots:
         QVERIFY2(m_dm.DataModuleCreate(ORVANE_BIN_DIR "/LocalData.mdb", &error), qPrintable(error));
         netD().reset();
 
-        ServerSimOptions options;
-        options.databasePath = m_dir.filePath("server.db");
-        options.pollIntervalMs = 0;
-        options.lineStateIntervalMs = 0;
-        m_sim = std::make_unique<ServerSim>(options);
-        QVERIFY2(m_sim->start(0, QHostAddress::LocalHost), qPrintable(m_sim->errorString()));
+        SimServerSetup setup;
+        setup.seedDemo = false;
+        setup.withCatalogue = false;
+        setup.hostUnits = false;
+        QVERIFY2(m_sim.start(m_dir.path(), setup), qPrintable(m_sim.errorString()));
 
         m_boxes = std::make_unique<ScriptedDialogs>();
         // The program's creation order.
         m_main = std::make_unique<TfrmMain>(m_dir.path());
-        m_find = std::make_unique<TfrmFindPassword>(m_main.get());
+        const AccountHost host = accountHostOf(m_main.get(), [this] { return m_login.get(); });
+        m_find = std::make_unique<TfrmFindPassword>(host);
         m_login = std::make_unique<TfrmLogin>();
         m_main->setLoginGate(m_login.get());
-        m_modify = std::make_unique<TfrmModifyPassword>(m_main.get());
-        m_regist = std::make_unique<TfrmRegist>(m_main.get());
-        m_deletion = std::make_unique<AccountDeletion>(m_main.get());
-        m_regist->hookLogin(m_login.get());
-        m_find->hookLogin(m_login.get());
+        m_modify = std::make_unique<TfrmModifyPassword>(host);
+        m_regist = std::make_unique<TfrmRegist>(host);
+        m_deletion = std::make_unique<AccountDeletion>(host);
+        hookAccountWindows(m_login.get(), m_regist.get(), m_find.get());
         m_deletion->setProgramEnder([this] { ++m_ended; });
 
         m_login->edtServerIp->setText("127.0.0.1");
-        netD().ServerPort = m_sim->port();
+        netD().ServerPort = m_sim.port();
         QVERIFY(m_main->serverLink()->cutterEnabled());
     }
     void cleanupTestCase()
@@ -94,7 +92,7 @@ private slots:
         m_login.reset();
         m_find.reset();
         m_main.reset();
-        m_sim.reset();
+        m_sim.stop();
         m_boxes.reset();
     }
 

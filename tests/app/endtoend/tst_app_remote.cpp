@@ -1,8 +1,9 @@
 // The whole client as start-up wires it, against the simulated monitoring server:
 // log in as a demo user, the tree arrives, selecting an on-line booster shows its
 // model panel with the unit's readings. Writes a picture to build/window-shots/.
-#include "ScriptedDialogs.h"
-#include "ServerSim.h"
+#include "../../support/ScriptedDialogs.h"
+#include "../../support/SimServer.h"
+
 #include "app/ClientApp.h"
 #include "app/LoginF.h"
 #include "app/LoginGate.h"
@@ -54,23 +55,19 @@ class TestRemote : public QObject
         return {};
     }
 
-    // The simulated server with the demo data and its hosted units, on a free port.
-    std::unique_ptr<ServerSim> startServer(const QString &dbName)
+    // The simulated server with the demo data and its hosted units, on a free port;
+    // line states are pushed on their clock as well.
+    std::unique_ptr<SimServer> startServer(const QString &dbName)
     {
-        ServerSimOptions options;
-        options.databasePath = m_dir.filePath(dbName);
-        options.cataloguePath = ORVANE_BIN_DIR "/LocalData.mdb";
-        options.pollIntervalMs = 0;
-        auto sim = std::make_unique<ServerSim>(options);
-        if (!sim->open() || !sim->seedDemo())
-            return nullptr;
-        sim->hostStoredUnits();
-        return sim->start(0, QHostAddress::LocalHost) ? std::move(sim) : nullptr;
+        SimServerSetup setup;
+        setup.lineStateIntervalMs = ServerSimOptions().lineStateIntervalMs;
+        auto sim = std::make_unique<SimServer>();
+        return sim->start(m_dir.path(), setup, dbName) ? std::move(sim) : nullptr;
     }
 
     // Starts the client, logs in through its login window and shows the main window
     // as after a successful modal login.
-    bool loginAndShow(ClientApp &app, ServerSim &sim, const QString &user, const QString &password)
+    bool loginAndShow(ClientApp &app, SimServer &sim, const QString &user, const QString &password)
     {
         Waits::setScale(0.1);
         netD().reset();

@@ -2,11 +2,10 @@
 // real socket, "Refresh" shows the unit's values in the visible panel and "Apply"
 // changes them on the unit, also when the set travels in three pieces. Frames are cut
 // by the link's own 300 ms timer, as in the product.
-#include "../QueryFixture.h"
-#include "ScriptedDialogs.h"
-#include "ServerSim.h"
-#include "UnitBackend.h"
-#include "UnitHub.h"
+#include "../../support/QueryWindow.h"
+#include "../../support/ScriptedDialogs.h"
+#include "../../support/SimServer.h"
+
 #include "app/DmNet.h"
 #include "app/LoginF.h"
 #include "platform/Waits.h"
@@ -39,7 +38,7 @@ class TestQueryRemote : public QObject
     QTemporaryDir m_dir;
     TdmNet m_dm;
     std::unique_ptr<ScriptedDialogs> m_boxes;
-    std::unique_ptr<ServerSim> m_sim;
+    SimServer m_sim;
     std::unique_ptr<QueryWindow> m_w;
     std::unique_ptr<TfrmLogin> m_login;
 #ifdef ORVANE_HAVE_SIM_UNIT
@@ -80,35 +79,20 @@ private slots:
         QVERIFY2(m_dm.DataModuleCreate(ORVANE_BIN_DIR "/LocalData.mdb", &error), qPrintable(error));
         netD().reset();
 
-        ServerSimOptions options;
-        options.databasePath = m_dir.filePath("server.db");
-        options.cataloguePath = ORVANE_BIN_DIR "/LocalData.mdb";
-        options.pollIntervalMs = 0;
-        options.lineStateIntervalMs = 0;
-        options.unitFactory = [this](const QString &code, const QString &type, const Catalogue *catalogue) {
+        SimServerSetup setup;
+        setup.unitFactory = [this](const QString &code, const QString &type, const Catalogue *catalogue) {
             auto unit = std::make_unique<StillUnit>(type, code, *catalogue);
             m_units.insert(code, unit.get());
             return std::unique_ptr<UnitBackend>(std::move(unit));
         };
-        m_sim = std::make_unique<ServerSim>(options);
-        QVERIFY(m_sim->seedDemo());
-        QVERIFY2(m_sim->start(0, QHostAddress::LocalHost), qPrintable(m_sim->errorString()));
-        const int hosted = m_sim->hostStoredUnits();
-        QTRY_COMPARE_WITH_TIMEOUT(int(m_sim->units().onlineCodes().size()), hosted, 5000);
+        QVERIFY2(m_sim.start(m_dir.path(), setup), qPrintable(m_sim.errorString()));
         QVERIFY(m_units.contains(kCode));
 
         m_boxes = std::make_unique<ScriptedDialogs>();
         m_w = std::make_unique<QueryWindow>(m_dir.path());
         m_login = std::make_unique<TfrmLogin>();
         m_w->main->setLoginGate(m_login.get());
-        m_login->rdoRemote->click();
-        m_login->edtServerIp->setText("127.0.0.1");
-        netD().ServerPort = m_sim->port();
-        m_login->edtUserName->setText("alice");
-        m_login->edtPassword->setText("alice1234");
-        m_login->btnLoginClick();
-        QTRY_COMPARE_WITH_TIMEOUT(netD().OperateUserName, QString("alice"), 10000);
-        QVERIFY(netD().RemoteMode);
+        QVERIFY(logInThroughWindow(*m_login, m_sim.port(), "alice", "alice1234"));
         QVERIFY(!netD().catalogue.lstParamProperty.isEmpty());
 
         // What selecting the booster in the tree does.
@@ -124,7 +108,7 @@ private slots:
     {
         m_login.reset();
         m_w.reset();
-        m_sim.reset();
+        m_sim.stop();
         m_boxes.reset();
     }
 

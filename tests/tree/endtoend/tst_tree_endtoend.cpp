@@ -1,7 +1,7 @@
-#include "../tree_fixture.h"
+#include "../../support/SimServer.h"
+#include "../../support/TreeWindow.h"
 
 #include "ServerSession.h"
-#include "ServerSim.h"
 #include "ServerStore.h"
 #include "UnitHub.h"
 #include "UnitLink.h"
@@ -54,7 +54,7 @@ class tst_TreeEndToEnd : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    std::unique_ptr<ServerSim> m_sim;
+    SimServer m_sim;
     QHash<QString, ZeroUnitBackend *> m_units;
     std::unique_ptr<ScriptedDialogs> m_boxes;
     TreeWindow w;
@@ -96,7 +96,7 @@ class tst_TreeEndToEnd : public QObject
         w.create();
         w.main->timRecPackage->setInterval(10);
         m_login.main = w.main.get();
-        m_login.port = m_sim->port();
+        m_login.port = m_sim.port();
         m_login.user = user;
         m_login.password = password;
         ServerLink *link = w.main->serverLink();
@@ -135,13 +135,13 @@ class tst_TreeEndToEnd : public QObject
         }
         QCOMPARE(after, before);
     }
-    bool nextBox(qsizetype before) { return QTest::qWaitFor([&] { return m_boxes->shown.size() > before; }, 8000); }
+    bool nextBox(qsizetype before) { return m_boxes->waitForBox(before); }
 
 private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(loadCatalogue(&error), qPrintable(error));
+        QVERIFY2(loadShippedCatalogue(&error), qPrintable(error));
         QLoggingCategory::setFilterRules(QStringLiteral("orvane.sim.*.info=false"));
     }
 
@@ -154,26 +154,19 @@ private slots:
         m_deviceReplies.clear();
         m_units.clear();
 
-        ServerSimOptions options;
-        options.databasePath = m_dir.filePath(QStringLiteral("server-%1.db").arg(QTest::currentTestFunction()));
-        options.cataloguePath = QStringLiteral(ORVANE_BIN_DIR "/LocalData.mdb");
-        options.pollIntervalMs = 0;
-        options.lineStateIntervalMs = 0;
-        options.unitFactory = [this](const QString &code, const QString &type, const Catalogue *) {
+        SimServerSetup setup;
+        setup.unitFactory = [this](const QString &code, const QString &type, const Catalogue *) {
             auto unit = std::make_unique<ZeroUnitBackend>(code, quint8(type.toUInt(nullptr, 16)));
             m_units.insert(code, unit.get());
             return std::unique_ptr<UnitBackend>(std::move(unit));
         };
-        m_sim = std::make_unique<ServerSim>(options);
-        QVERIFY(m_sim->seedDemo());
-        QVERIFY2(m_sim->start(0, QHostAddress::LocalHost), qPrintable(m_sim->errorString()));
-        const int hosted = m_sim->hostStoredUnits();
-        QTRY_COMPARE_WITH_TIMEOUT(int(m_sim->units().onlineCodes().size()), hosted, 8000);
+        QVERIFY2(m_sim.start(m_dir.path(), setup, QStringLiteral("server-%1.db").arg(QTest::currentTestFunction())),
+                 qPrintable(m_sim.errorString()));
     }
     void cleanup()
     {
         w.destroy();
-        m_sim.reset();
+        m_sim.stop();
         m_boxes.reset();
         w.sent.clear();
     }
