@@ -94,7 +94,7 @@ private slots:
         QTest::keyClicks(find.edtEmail, "erin@example.com");
         QTest::mouseClick(find.btnFind, Qt::LeftButton);
         QCOMPARE(connects, 1);
-        QVERIFY(m_server->waitFor("04erin;@erin@example.com"));
+        QVERIFY(m_server->waitFor("04erin%@%erin@example.com"));
         QVERIFY(boxes.shown.isEmpty());
 
         // A host that cannot connect: the user is told, nothing is sent.
