@@ -74,6 +74,7 @@ bool WidgetDialogs::confirm(QWidget *parent, const QString &text, const QString 
 
 bool WidgetDialogs::confirmOrCancel(QWidget *parent, const QString &text, const QString &title)
 {
+    refuseUnderTest("confirmation", text, titleFor(Kind::Confirmation, title));
     QMessageBox box(QMessageBox::Question, titleFor(Kind::Confirmation, title), text,
                     QMessageBox::Yes | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Yes);
