@@ -1,5 +1,6 @@
 // The booster search walks the matches asking "The Next?" with Yes and Cancel: Yes goes
 // on to the next match, Cancel ends the walk; the real box shows those two buttons.
+#include "../support/RealBoxes.h"
 #include "tree_fixture.h"
 
 #include <QMessageBox>
@@ -81,6 +82,7 @@ private slots:
     // The box itself: Yes and Cancel, Escape cancels.
     void realBoxHasYesAndCancel()
     {
+        const RealBoxesAllowed realBoxes; // this test answers the real box itself
         setDialogs(nullptr);
         QMessageBox::StandardButtons buttons;
         bool seen = false;
