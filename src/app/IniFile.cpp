@@ -134,19 +134,6 @@ bool IniFile::readBool(const QString &section, const QString &key, bool def) con
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     const QString line = key + u'=' + value;
-    // A file kept in its one-byte code page cannot hold every character: such a value
-    // is refused and reported, never written as "?" in place of what the user typed.
-    if (!m_utf8) {
-        for (const QString &text : {section, line}) {
-            for (const QChar c : text) {
-                if (c.unicode() > 0xFF) {
-                    qCWarning(lcSettings) << "cannot write" << section << key << "to" << m_fileName
-                                          << "- the value has characters its code page lacks:" << value;
-                    return false;
-                }
-            }
-        }
-    }
     int s = findSection(section);
     if (s < 0) {
         if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())

@@ -90,23 +90,27 @@ private slots:
         QCOMPARE(again.readString("New", "Key", "-1"), QString());
     }
 
-    // A file in its one-byte code page keeps its bytes; a value it cannot hold is refused
-    // and reported, and the file stays as it was (no "?" in place of the characters).
-    void valueOutsideTheCodePageIsRefused()
+    // A file in its one-byte code page keeps its bytes while what is written fits; a
+    // value the code page cannot hold turns the file UTF-8 (no "?" in place of the
+    // characters), the older values with it.
+    void valueOutsideTheCodePageTurnsTheFileUtf8()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("ClientConfig.ini");
-        const QByteArray old("[Set]\r\nUserName=Jos\xe9\r\nServerIp=host\r\n");
-        writeFile(path, old);
+        writeFile(path, "[Set]\r\nUserName=Jos\xe9\r\nServerIp=host\r\n");
         IniFile ini(path);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write.*UserName"));
-        QVERIFY(!ini.writeString("Set", "UserName", QString::fromUtf8("\u0141ukasz")));
-        QCOMPARE(readFile(path), old);
-        QCOMPARE(ini.readString("Set", "UserName", ""), QString::fromUtf8("Jos\u00e9"));
-        // What the code page holds is still written, in its bytes.
-        QVERIFY(ini.writeString("Set", "UserName", QString::fromUtf8("Ren\u00e9e")));
-        QVERIFY(readFile(path).contains("UserName=Ren\xe9" "e\r\n"));
-        QCOMPARE(IniFile(path).readString("Set", "UserName", ""), QString::fromUtf8("Ren\u00e9e"));
+        QVERIFY(ini.writeString("Set", "UserName", QString::fromUtf8("Ren\u00e9e \u20ac")));
+        QVERIFY(readFile(path).contains("UserName=Ren\xe9" "e \x80\r\n"));
+        QVERIFY(ini.writeString("Set", "Note", QString::fromUtf8("Jos\u00e9")));
+        QVERIFY(ini.writeString("Set", "UserName", QString::fromUtf8("\u0141ukasz")));
+        const QByteArray bytes = readFile(path);
+        QVERIFY(bytes.contains(QString::fromUtf8("UserName=\u0141ukasz\r\n").toUtf8()));
+        QVERIFY(bytes.contains(QString::fromUtf8("Note=Jos\u00e9\r\n").toUtf8()));
+        QVERIFY(!bytes.contains('?'));
+        const IniFile back(path);
+        QCOMPARE(back.readString("Set", "UserName", ""), QString::fromUtf8("\u0141ukasz"));
+        QCOMPARE(back.readString("Set", "Note", ""), QString::fromUtf8("Jos\u00e9"));
+        QCOMPARE(back.readString("Set", "ServerIp", ""), QString("host"));
     }
 
     void missingFileCreatedOnFirstWrite()
