@@ -26,6 +26,7 @@
 #include "history/HistoryWindows.h"
 #include "panels/PanelHost.h"
 #include "panels/PanelWalkers.h"
+#include "paramsets/ParameterSets.h"
 #include "tools/LogoPlacement.h"
 #include "tools/RouterOperateF.h"
 #include "tools/RouterStore.h"
@@ -35,6 +36,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QTimer>
 
 ClientApp::ClientApp() = default;
 
@@ -103,6 +105,9 @@ bool ClientApp::start(const QString &databasePath, const QString &iniFolder, QSt
     auto *lineState = new LineState(main, m_tree);
     lineState->setAlarmFlashSum([](QWidget *container, bool visible) { AlarmFlashSum(container, visible); });
     new RepeatQuery(main, m_tree);
+    // Parameter files of the model panels, applied through the panels' own Apply.
+    auto *parameterSets = new ParameterSets(m_panels.get(), main);
+    parameterSets->setBusy([main] { return main->timIntervalClick->isActive(); });
     m_equipment = wireEquipmentWindows(main, m_tree, m_query, m_login.get());
     // Alarm log, tray icon and notifications, acknowledged alarms held still.
     auto *alarms = new AlarmMonitor(main, m_tree);

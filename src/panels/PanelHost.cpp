@@ -30,6 +30,8 @@ PanelHost::PanelHost(QWidget *host, QWidget *focusSink, QLabel *parameterHint, Q
     for (const auto &f : m_forms) {
         connect(f.get(), &TPanelForm::queryRequested, this, &PanelHost::queryRequested);
         connect(f.get(), &TPanelForm::setRequested, this, &PanelHost::setRequested);
+        connect(f.get(), &TPanelForm::saveParametersRequested, this, &PanelHost::saveParametersRequested);
+        connect(f.get(), &TPanelForm::loadParametersRequested, this, &PanelHost::loadParametersRequested);
     }
 }
 

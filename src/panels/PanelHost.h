@@ -64,6 +64,8 @@ public:
 signals:
     void queryRequested(int index); // window message 1032
     void setRequested(int index);   // window message 1034
+    void saveParametersRequested(int index);
+    void loadParametersRequested(int index);
 
 private:
     QPointer<QWidget> m_host;

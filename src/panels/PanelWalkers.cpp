@@ -356,6 +356,26 @@ bool setWalk(QWidget *container, QString &s, const Catalogue &catalogue, quint8 
     return true;
 }
 
+// ---- Parameter controls ----
+
+void controlsWalk(QWidget *container, Pages standard, QList<QWidget *> &out)
+{
+    for (QWidget *w : childWidgets(container)) {
+        if (tag(w) == 0 || w->isHidden())
+            continue;
+        const Node kind = classify(w);
+        if (kind == Node::TabSet) {
+            for (QWidget *page : pagesOf(static_cast<QTabWidget *>(w), Pages::VisibleTabs, standard))
+                controlsWalk(page, standard, out);
+        } else if (kind == Node::Container) {
+            controlsWalk(w, standard, out);
+        } else if (kind == Node::Edit || kind == Node::Pick || kind == Node::Check || kind == Node::Label) {
+            if (w->objectName().size() >= 7)
+                out.append(w);
+        }
+    }
+}
+
 // ---- Flashing ----
 
 void flashWalk(QWidget *container, bool visible)
@@ -497,4 +517,12 @@ void AlarmFlashSum(QWidget *WinControl, bool visible)
 {
     if (WinControl)
         flashWalk(WinControl, visible);
+}
+
+QList<QWidget *> ParameterControls(QWidget *WinControl, bool activeTabOnly)
+{
+    QList<QWidget *> out;
+    if (WinControl)
+        controlsWalk(WinControl, activeTabOnly ? Pages::Active : Pages::VisibleTabs, out);
+    return out;
 }

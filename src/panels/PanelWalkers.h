@@ -2,6 +2,7 @@
 
 #include "protocol/resolve.h"
 
+#include <QList>
 #include <QString>
 
 class Catalogue;
@@ -46,6 +47,11 @@ void ChkToShowBand(QWidget *pn, QCheckBox *chk);
 // for it and 70 for the button area pnQuerySet; otherwise pnQuerySet gets 70 at the
 // bottom and the grid the rest.
 void pnAlignSize(QWidget *pn);
+
+// The parameter controls (edit boxes, pick lists, check boxes, labels) a walk reaches,
+// in walk order: tagged, not hidden, on the visible pages of tab sets (activeTabOnly:
+// only the active page of standard tab sets, as a set does).
+QList<QWidget *> ParameterControls(QWidget *WinControl, bool activeTabOnly);
 
 // Alarm flashing: red and yellow shapes (non-zero tag) get the given visibility.
 void AlarmFlashSum(QWidget *WinControl, bool visible);

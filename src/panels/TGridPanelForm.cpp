@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -300,12 +301,15 @@ void TGridPanelForm::buildStatus()
     if (line)
         line->addStretch(1);
     items->addStretch(1);
-    auto *buttons = new QVBoxLayout;
-    btnQuery2->setParent(pnQuerySet);
-    btnSet2->setParent(pnQuerySet);
-    buttons->addWidget(btnQuery2);
-    buttons->addWidget(btnSet2);
-    buttons->addStretch(1);
+    // Two columns, so that the file buttons fit the button area's height.
+    auto *buttons = new QGridLayout;
+    for (QPushButton *b : {btnQuery2, btnSet2, btnSaveParameters, btnLoadParameters})
+        b->setParent(pnQuerySet);
+    buttons->addWidget(btnQuery2, 0, 0);
+    buttons->addWidget(btnSet2, 1, 0);
+    buttons->addWidget(btnSaveParameters, 0, 1);
+    buttons->addWidget(btnLoadParameters, 1, 1);
+    buttons->setRowStretch(2, 1);
     outer->addLayout(buttons);
     pnQuerySet->installEventFilter(this);
 }

@@ -50,6 +50,12 @@ void TPanelForm::createCommon(const QString &setCaption)
     btnSet2 = new QPushButton(setCaption, pnParam1);
     btnSet2->setObjectName(QStringLiteral("btnSet2"));
     setTag(btnSet2, m_index);
+    btnSaveParameters = new QPushButton(QStringLiteral("Save Parameters\u2026"), pnParam1);
+    btnSaveParameters->setObjectName(QStringLiteral("btnSaveParameters"));
+    btnLoadParameters = new QPushButton(QStringLiteral("Load Parameters\u2026"), pnParam1);
+    btnLoadParameters->setObjectName(QStringLiteral("btnLoadParameters"));
+    connect(btnSaveParameters, &QPushButton::clicked, this, [this] { emit saveParametersRequested(tag(btnQuery2)); });
+    connect(btnLoadParameters, &QPushButton::clicked, this, [this] { emit loadParametersRequested(tag(btnQuery2)); });
     connect(btnQuery2, &QPushButton::clicked, this, [this] { btnQuery2Click(); });
     connect(btnSet2, &QPushButton::clicked, this, [this] { btnSet2Click(); });
 }

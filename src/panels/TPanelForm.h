@@ -30,6 +30,9 @@ public:
     QWidget *pnParam1 = nullptr;
     QPushButton *btnQuery2 = nullptr;
     QPushButton *btnSet2 = nullptr;
+    // "Save Parameters…" and "Load Parameters…": the readings to and from a file.
+    QPushButton *btnSaveParameters = nullptr;
+    QPushButton *btnLoadParameters = nullptr;
     QLabel *lbl031FCaption = nullptr;
     PanelComboBox *cbo031F = nullptr;
     QTabWidget *PageControl1 = nullptr;
@@ -39,6 +42,8 @@ signals:
     void queryRequested(int index);
     // Window message 1034: set the changed values of the panel of this index.
     void setRequested(int index);
+    void saveParametersRequested(int index);
+    void loadParametersRequested(int index);
 
 protected:
     // Creates pnParam1 and the two buttons (placed by the subclass).

@@ -93,6 +93,10 @@ TfrmCypress::TfrmCypress(const QStringList &defaultVersions, const Catalogue &ca
     btnDefaultValue->setObjectName(QStringLiteral("btnDefaultValue"));
     btnQuery2->setParent(buttons);
     btnSet2->setParent(buttons);
+    btnSaveParameters->setParent(buttons);
+    btnLoadParameters->setParent(buttons);
+    row->addWidget(btnSaveParameters);
+    row->addWidget(btnLoadParameters);
     row->addStretch(1);
     row->addWidget(btnDefaultValue);
     row->addWidget(btnQuery2);

@@ -1,0 +1,320 @@
+// Parameter files end to end in local mode, against orvane-unit-sim on a
+// pseudo-terminal: "Save Parameters…" writes the panel's readings, the unit's value is
+// changed behind the client's back, "Load Parameters…" shows the difference and
+// "Apply" of the ticked row sets the unit back, read back from the unit itself. Files of
+// another model, damaged files and unknown codes are refused and change nothing.
+#include "../query/QueryFixture.h"
+#include "ScriptedDialogs.h"
+#include "app/DmNet.h"
+#include "app/LoginF.h"
+#include "locallink/TLocalCom.h"
+#include "locallink/comports.h"
+#include "paramsets/ParameterCompareModel.h"
+#include "paramsets/ParameterSetF.h"
+#include "paramsets/ParameterSets.h"
+#include "platform/Waits.h"
+#include "protocol/parameterset.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+class TestParamSetsLocal : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    TdmNet m_dm;
+    QProcess m_unit;
+    QByteArray m_unitOut;
+    QString m_pty;
+    std::unique_ptr<ScriptedDialogs> m_boxes;
+    std::unique_ptr<QueryWindow> m_w;
+    std::unique_ptr<TfrmLogin> m_login;
+    ParameterSets *m_sets = nullptr;
+
+    TPanelForm *form() const { return m_w->panel(0); }
+    QWidget *panel() const { return m_w->host->pnParam1(0); }
+    QLineEdit *att() const { return m_w->control<QLineEdit>(0, "edt0470"); }
+
+    // A control line to the unit; its answer ("OK ..." or "ERROR ...").
+    QString unitSays(const QByteArray &line)
+    {
+        m_unitOut.clear();
+        m_unit.write(line + "\n");
+        if (!QTest::qWaitFor([&] { return m_unitOut.contains('\n'); }, 5000))
+            return QString();
+        return QString::fromLatin1(m_unitOut.left(m_unitOut.indexOf('\n'))).trimmed();
+    }
+    // "OK 0470 = 12" -> "12"
+    QString unitValue(const QString &code)
+    {
+        const QString answer = unitSays("get " + code.toLatin1());
+        return answer.startsWith("OK ") ? answer.section(" = ", 1) : QStringLiteral("<%1>").arg(answer);
+    }
+
+    void refresh()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_w->main->timIntervalClick->isActive(), 5000);
+        QTest::mouseClick(form()->btnQuery2, Qt::LeftButton);
+        const QString expected = unitValue("0470");
+        QTRY_COMPARE_WITH_TIMEOUT(att()->text(), expected, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_w->main->timIntervalClick->isActive(), 5000);
+    }
+
+    bool anyChangedMark() const
+    {
+        for (QWidget *w : panel()->findChildren<QWidget *>())
+            if (w->objectName().size() >= 7 && panelcontrols::isChanged(w))
+                return true;
+        return false;
+    }
+
+    QString save(const QString &name)
+    {
+        const QString path = m_dir.filePath(name);
+        m_boxes->fileAnswers.enqueue(path);
+        QTest::mouseClick(form()->btnSaveParameters, Qt::LeftButton);
+        return path;
+    }
+
+    TfrmParameterSet *load(const QString &path)
+    {
+        const qsizetype before = m_boxes->modalShown.size();
+        m_boxes->fileAnswers.enqueue(path);
+        QTest::mouseClick(form()->btnLoadParameters, Qt::LeftButton);
+        if (m_boxes->modalShown.size() == before)
+            return nullptr;
+        return qobject_cast<TfrmParameterSet *>(m_boxes->modalShown.last());
+    }
+
+    static QByteArray readFile(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static bool writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Waits::setScale(0.1);
+        const QString program = ORVANE_BIN_DIR "/orvane-unit-sim";
+        if (!QFile::exists(program))
+            QSKIP("orvane-unit-sim is not built");
+        QString error;
+        QVERIFY2(m_dm.DataModuleCreate(ORVANE_BIN_DIR "/LocalData.mdb", &error), qPrintable(error));
+        netD().reset();
+
+        m_pty = m_dir.filePath("ttyUnit");
+        connect(&m_unit, &QProcess::readyReadStandardOutput, this, [this] { m_unitOut += m_unit.readAllStandardOutput(); });
+        m_unit.start(program, {"--type", "1", "--id", "LOCAL17", "--site", "0x01020304", "--pty", m_pty,
+                               "--db", ORVANE_BIN_DIR "/LocalData.mdb", "--tick", "0"});
+        QVERIFY(m_unit.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_unitOut.contains("ready"), 10000);
+        ComPorts::addExtraPorts({m_pty});
+
+        m_boxes = std::make_unique<ScriptedDialogs>();
+        m_w = std::make_unique<QueryWindow>(m_dir.path());
+        m_sets = new ParameterSets(m_w->host.get(), m_w->main.get());
+        m_sets->setBusy([main = m_w->main.get()] { return main->timIntervalClick->isActive(); });
+        m_login = std::make_unique<TfrmLogin>();
+        m_w->main->setLoginGate(m_login.get());
+        m_login->rdoLocal->click();
+        m_login->cboComDropDown();
+        m_login->cboCom->setCurrentText(m_pty);
+        m_login->btnLoginClick();
+        QVERIFY2(m_boxes->shown.isEmpty(), qPrintable(m_boxes->lastText()));
+        m_w->main->timIntervalClick->setInterval(300);
+        m_w->main->resize(1100, 760);
+        m_w->main->show();
+        QTRY_VERIFY_WITH_TIMEOUT(m_w->main->lblEquipmenAddress->text().endsWith("Orvane ID Code: LOCAL17"), 15000);
+        QCOMPARE(m_w->host->visibleIndex(), 0);
+    }
+    void cleanupTestCase()
+    {
+        if (netD().LocalCom)
+            netD().LocalCom->CloseCom();
+        m_login.reset();
+        m_w.reset();
+        m_boxes.reset();
+        if (m_unit.state() != QProcess::NotRunning) {
+            m_unit.write("quit\n");
+            if (!m_unit.waitForFinished(3000)) {
+                m_unit.terminate();
+                m_unit.waitForFinished(3000);
+            }
+        }
+    }
+
+    void saveBeforeAnyReadingSavesNothing()
+    {
+        // The panel is cleared and nothing was read yet.
+        const QString path = save("empty.json");
+        QCOMPARE(m_boxes->lastText(), QString("There are no readings to save. Press \"Refresh\" first."));
+        QVERIFY(!QFile::exists(path));
+        // No file was asked for.
+        QCOMPARE(m_boxes->fileAnswers.size(), 1);
+        m_boxes->fileAnswers.clear();
+    }
+
+    void saveChangeLoadApplyRoundTrip()
+    {
+        refresh();
+        const QString original = att()->text();
+        const QString changed = QString::number((original.toInt() + 7) % 32);
+        const QString jsonPath = save("alder.json");
+        const QString csvPath = save("alder.csv");
+        QVERIFY(readFile(csvPath).startsWith("\xEF\xBB\xBFOrvane parameter set,1"));
+
+        // The file holds the panel's readings with the model and the unit's ID code.
+        const parameterset::ReadResult saved = parameterset::read(readFile(jsonPath));
+        QVERIFY2(saved.ok, qPrintable(saved.error));
+        QCOMPARE(saved.set.modelType, QString("01"));
+        QCOMPARE(saved.set.equipmentCode, QString("LOCAL17"));
+        QVERIFY(qAbs(saved.set.saved.secsTo(QDateTime::currentDateTimeUtc())) < 600);
+        QVERIFY(saved.set.readings.size() > 20);
+        const auto att0470 = std::find_if(saved.set.readings.cbegin(), saved.set.readings.cend(),
+                                          [](const auto &r) { return r.code == "0470"; });
+        QVERIFY(att0470 != saved.set.readings.cend());
+        QCOMPARE(att0470->value, original);
+        QVERIFY(att0470->settable);
+        QCOMPARE(parameterset::read(readFile(csvPath)).set.readings, saved.set.readings);
+
+        // The unit's attenuation changes behind the client's back.
+        QVERIFY(unitSays("set 0470 " + changed.toLatin1()).startsWith("OK"));
+        refresh();
+        QCOMPARE(att()->text(), changed);
+
+        const qsizetype boxes = m_boxes->shown.size();
+        TfrmParameterSet *w = load(jsonPath);
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QCOMPARE(m_boxes->shown.size(), boxes + 1); // the open dialog only
+        ParameterCompareModel *model = w->model();
+        // Changed only: exactly the attenuation differs from the file.
+        QVERIFY(w->chkChangedOnly->isChecked());
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(model->rowAt(0).code, QString("0470"));
+        QCOMPARE(model->rowAt(0).now, changed);
+        QCOMPARE(model->rowAt(0).inFile, original);
+        QVERIFY(!w->btnApply->isEnabled());
+
+        // All rows, then back to the changed one.
+        QTest::mouseClick(w->chkChangedOnly, Qt::LeftButton, {}, QPoint(8, w->chkChangedOnly->height() / 2));
+        QVERIFY(!w->chkChangedOnly->isChecked());
+        QCOMPARE(model->rowCount(), int(saved.set.readings.size()));
+        w->tblCompare->resizeColumnToContents(ParameterCompareModel::Name);
+        const QString out = QStringLiteral(ORVANE_BIN_DIR "/../window-shots");
+        QDir().mkpath(out);
+        QVERIFY(m_w->main->grab().save(out + "/parameter-set-panel.png"));
+        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole); // a tick to see
+        QVERIFY(w->grab().save(out + "/parameter-set-compare.png"));
+        model->setData(model->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+        QTest::mouseClick(w->chkChangedOnly, Qt::LeftButton, {}, QPoint(8, w->chkChangedOnly->height() / 2));
+        QCOMPARE(model->rowCount(), 1);
+
+        // Space ticks the row; Apply sends it through the panel's set.
+        w->tblCompare->setFocus();
+        w->tblCompare->setCurrentIndex(model->index(0, ParameterCompareModel::Code));
+        QTest::keyClick(w->tblCompare, Qt::Key_Space);
+        QCOMPARE(model->tickedCount(), 1);
+        QVERIFY(w->btnApply->isEnabled());
+        QVERIFY(w->grab().save(out + "/parameter-set-compare-changed.png"));
+        QTest::mouseClick(w->btnApply, Qt::LeftButton);
+        QVERIFY(!w->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(unitValue("0470"), original, 10000);
+        // The answer shows the value as set, no longer marked as changed.
+        QTRY_VERIFY_WITH_TIMEOUT(att()->text() == original && !panelcontrols::isChanged(att()), 10000);
+        QCOMPARE(m_boxes->shown.size(), boxes + 1);
+
+        // Loaded again, nothing differs.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_w->main->timIntervalClick->isActive(), 5000);
+        refresh();
+        w = load(csvPath);
+        QVERIFY(w);
+        QCOMPARE(w->model()->rowCount(), 0);
+        QTest::mouseClick(w->btnClose, Qt::LeftButton);
+        QVERIFY(!w->isVisible());
+    }
+
+    void refusedFilesChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("another model") << QByteArray("\"modelType\": \"01\"") << QByteArray("\"modelType\": \"02\"")
+                                       << "(type 02); the selected booster is";
+        QTest::newRow("damaged") << QByteArray("\"parameters\": [") << QByteArray("\"parameters\": [[")
+                                 << "is not a readable parameter file: it is not valid JSON";
+        QTest::newRow("unknown code") << QByteArray("\"code\": \"0470\"") << QByteArray("\"code\": \"0FFE\"")
+                                      << "has parameter codes that the";
+    }
+    void refusedFilesChangeNothing()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QString, message);
+        refresh();
+        const QString before = unitValue("0470");
+        const QString path = save("good.json");
+        QByteArray bytes = readFile(path);
+        QVERIFY(bytes.contains(from));
+        // The file's attenuation differs from the unit's, so applying it would show.
+        bytes.replace("\"value\": \"" + before.toLatin1() + "\"", "\"value\": \"3\"");
+        bytes.replace(from, to);
+        const QString bad = m_dir.filePath("bad.json");
+        QVERIFY(writeFile(bad, bytes));
+
+        const qsizetype windows = m_boxes->modalShown.size();
+        QVERIFY(!load(bad));
+        QCOMPARE(m_boxes->modalShown.size(), windows);
+        QCOMPARE(m_boxes->shown.last().kind, Dialogs::Kind::Error);
+        QVERIFY2(m_boxes->lastText().contains(message), qPrintable(m_boxes->lastText()));
+        QVERIFY(m_boxes->lastText().endsWith("Nothing was changed."));
+        QVERIFY(!anyChangedMark());
+        QCOMPARE(att()->text(), before);
+        QCOMPARE(unitValue("0470"), before);
+    }
+
+    void applyRefusesWhatTheSetWouldRefuse()
+    {
+        refresh();
+        const QString before = att()->text();
+        const QString path = save("hint.json");
+        QByteArray bytes = readFile(path);
+        // A value that no attenuation encoding takes.
+        QVERIFY(bytes.contains("\"value\": \"" + before.toLatin1() + "\""));
+        bytes.replace("\"value\": \"" + before.toLatin1() + "\"", "\"value\": \"loud\"");
+        QVERIFY(writeFile(path, bytes));
+        TfrmParameterSet *w = load(path);
+        QVERIFY(w);
+        QVERIFY(w->model()->rowCount() >= 1);
+        w->model()->tickChanged();
+        QTest::mouseClick(w->btnApply, Qt::LeftButton);
+        // Refused before anything was entered: the window stays, the panel is as it was.
+        QVERIFY(w->isVisible());
+        QVERIFY2(m_boxes->lastText().contains("Parameter 0470"), qPrintable(m_boxes->lastText()));
+        QVERIFY(m_boxes->lastText().endsWith("Nothing was changed."));
+        QVERIFY(!anyChangedMark());
+        QCOMPARE(att()->text(), before);
+
+        // A value the user typed and did not apply yet is not sent along with a file.
+        w->model()->setRows({});
+        typeInto(att(), "9");
+        QVERIFY(panelcontrols::isChanged(att()));
+        parameterset::ComparedRow row{"0410", "RF Switch", "", "ON", "OFF", true, true};
+        QVERIFY(!m_sets->applyRows(0, {row}));
+        QVERIFY(m_boxes->lastText().startsWith("The panel has changed values that were not applied yet."));
+        QCOMPARE(unitValue("0470"), before);
+        w->reject();
+    }
+};
+
+QTEST_MAIN(TestParamSetsLocal)
+#include "tst_paramsets_local.moc"
