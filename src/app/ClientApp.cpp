@@ -25,6 +25,7 @@
 #include "equipment/EquipmentWindows.h"
 #include "history/HistoryWindows.h"
 #include "panels/PanelHost.h"
+#include "panels/PanelSearch.h"
 #include "panels/PanelWalkers.h"
 #include "paramsets/ParameterSets.h"
 #include "tools/LogoPlacement.h"
@@ -108,6 +109,7 @@ bool ClientApp::start(const QString &databasePath, const QString &iniFolder, QSt
     // Parameter files of the model panels, applied through the panels' own Apply.
     auto *parameterSets = new ParameterSets(m_panels.get(), main);
     parameterSets->setBusy([main] { return main->timIntervalClick->isActive(); });
+    new PanelSearch(m_panels.get(), main->pnParam1, main->Panel2, main);
     m_equipment = wireEquipmentWindows(main, m_tree, m_query, m_login.get());
     // Alarm log, tray icon and notifications, acknowledged alarms held still.
     auto *alarms = new AlarmMonitor(main, m_tree);
