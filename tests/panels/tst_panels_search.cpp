@@ -1,7 +1,8 @@
 // The panel's find bar: Ctrl+F in the panel area opens it (not from outside, where the
 // tree has its own), matching controls get a frame, Enter and Shift+Enter step through
 // them bringing each into view, Escape closes and takes the frames away.
-#include "PanelTestSupport.h"
+#include "../support/PanelWindow.h"
+
 #include "panels/PanelControls.h"
 #include "panels/PanelSearch.h"
 

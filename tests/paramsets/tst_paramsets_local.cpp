@@ -3,8 +3,10 @@
 // changed behind the client's back, "Load Parameters…" shows the difference and
 // "Apply" of the ticked row sets the unit back, read back from the unit itself. Files of
 // another model, damaged files and unknown codes are refused and change nothing.
-#include "../query/QueryFixture.h"
-#include "ScriptedDialogs.h"
+#include "../support/QueryWindow.h"
+#include "../support/ScriptedDialogs.h"
+#include "../support/UnitSimProcess.h"
+
 #include "app/DmNet.h"
 #include "app/LoginF.h"
 #include "locallink/TLocalCom.h"
@@ -15,7 +17,6 @@
 #include "platform/Waits.h"
 #include "protocol/parameterset.h"
 
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -26,8 +27,7 @@ class TestParamSetsLocal : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     TdmNet m_dm;
-    QProcess m_unit;
-    QByteArray m_unitOut;
+    UnitSimProcess m_unit;
     QString m_pty;
     std::unique_ptr<ScriptedDialogs> m_boxes;
     std::unique_ptr<QueryWindow> m_w;
@@ -38,21 +38,7 @@ class TestParamSetsLocal : public QObject
     QWidget *panel() const { return m_w->host->pnParam1(0); }
     QLineEdit *att() const { return m_w->control<QLineEdit>(0, "edt0470"); }
 
-    // A control line to the unit; its answer ("OK ..." or "ERROR ...").
-    QString unitSays(const QByteArray &line)
-    {
-        m_unitOut.clear();
-        m_unit.write(line + "\n");
-        if (!QTest::qWaitFor([&] { return m_unitOut.contains('\n'); }, 5000))
-            return QString();
-        return QString::fromLatin1(m_unitOut.left(m_unitOut.indexOf('\n'))).trimmed();
-    }
-    // "OK 0470 = 12" -> "12"
-    QString unitValue(const QString &code)
-    {
-        const QString answer = unitSays("get " + code.toLatin1());
-        return answer.startsWith("OK ") ? answer.section(" = ", 1) : QStringLiteral("<%1>").arg(answer);
-    }
+    QString unitValue(const QString &code) { return m_unit.value(code); }
 
     void refresh()
     {
@@ -104,19 +90,14 @@ private slots:
     void initTestCase()
     {
         Waits::setScale(0.1);
-        const QString program = ORVANE_BIN_DIR "/orvane-unit-sim";
-        if (!QFile::exists(program))
+        if (!UnitSimProcess::isBuilt())
             QSKIP("orvane-unit-sim is not built");
         QString error;
         QVERIFY2(m_dm.DataModuleCreate(ORVANE_BIN_DIR "/LocalData.mdb", &error), qPrintable(error));
         netD().reset();
 
         m_pty = m_dir.filePath("ttyUnit");
-        connect(&m_unit, &QProcess::readyReadStandardOutput, this, [this] { m_unitOut += m_unit.readAllStandardOutput(); });
-        m_unit.start(program, {"--type", "1", "--id", "LOCAL17", "--site", "0x01020304", "--pty", m_pty,
-                               "--db", ORVANE_BIN_DIR "/LocalData.mdb", "--tick", "0"});
-        QVERIFY(m_unit.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(m_unitOut.contains("ready"), 10000);
+        QVERIFY(m_unit.start({"--type", "1", "--id", "LOCAL17", "--site", "0x01020304", "--pty", m_pty, "--tick", "0"}));
         ComPorts::addExtraPorts({m_pty});
 
         m_boxes = std::make_unique<ScriptedDialogs>();
@@ -143,13 +124,7 @@ private slots:
         m_login.reset();
         m_w.reset();
         m_boxes.reset();
-        if (m_unit.state() != QProcess::NotRunning) {
-            m_unit.write("quit\n");
-            if (!m_unit.waitForFinished(3000)) {
-                m_unit.terminate();
-                m_unit.waitForFinished(3000);
-            }
-        }
+        m_unit.stop();
     }
 
     void saveBeforeAnyReadingSavesNothing()
@@ -187,7 +162,7 @@ private slots:
         QCOMPARE(parameterset::read(readFile(csvPath)).set.readings, saved.set.readings);
 
         // The unit's attenuation changes behind the client's back.
-        QVERIFY(unitSays("set 0470 " + changed.toLatin1()).startsWith("OK"));
+        QCOMPARE(m_unit.ask("set 0470 " + changed), "0470 = " + changed);
         refresh();
         QCOMPARE(att()->text(), changed);
 
