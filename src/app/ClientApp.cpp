@@ -10,6 +10,7 @@
 #include "app/AccountWiring.h"
 #include "app/DmNet.h"
 #include "app/IniFile.h"
+#include "app/CompareWiring.h"
 #include "app/EquipmentWiring.h"
 #include "app/LoginF.h"
 #include "app/MainF.h"
@@ -110,6 +111,7 @@ bool ClientApp::start(const QString &databasePath, const QString &iniFolder, QSt
     auto *parameterSets = new ParameterSets(m_panels.get(), main);
     parameterSets->setBusy([main] { return main->timIntervalClick->isActive(); });
     new PanelSearch(m_panels.get(), main->pnParam1, main->Panel2, main);
+    wireCompareBoosters(main, m_tree, m_query);
     m_equipment = wireEquipmentWindows(main, m_tree, m_query, m_login.get());
     // Alarm log, tray icon and notifications, acknowledged alarms held still.
     auto *alarms = new AlarmMonitor(main, m_tree);

@@ -1,5 +1,8 @@
 #include "protocol/parameterset.h"
 
+#include "protocol/catalogue.h"
+#include "protocol/resolve.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -422,6 +425,47 @@ QList<BoosterRow> compareBoosters(const QList<Reading> &first, const QList<Readi
     for (BoosterRow &row : rows) {
         row.differs = !sameValue(row.first, row.second);
         out.append(row);
+    }
+    return out;
+}
+
+QString cachedObjects(const QStringList &cache, const QString &EquipmentCode)
+{
+    const QString prefix = EquipmentCode + u'#';
+    QString out;
+    for (const QString &entry : cache) {
+        const qsizetype colon = entry.indexOf(u':');
+        if (colon < 0 || !QStringView(entry).left(colon).startsWith(prefix))
+            continue;
+        // Only the tab number may follow the booster's "#".
+        const QStringView tab = QStringView(entry).mid(prefix.size(), colon - prefix.size());
+        bool numeric = true;
+        for (QChar c : tab)
+            numeric = numeric && c.isDigit();
+        if (numeric)
+            out += QStringView(entry).mid(colon + 1).trimmed();
+    }
+    return out;
+}
+
+QList<Reading> readingsOf(const QList<TCommPackInfo> &items, const Catalogue &catalogue, const QString &EquipmentType)
+{
+    const auto model = catalogue.modelParams(EquipmentType);
+    QList<Reading> out;
+    QSet<QString> seen;
+    for (const TCommPackInfo &item : items) {
+        if (seen.contains(item.ParamCode))
+            continue;
+        seen.insert(item.ParamCode);
+        const TParameterRecord *rec = catalogue.findParam(item.ParamCode);
+        const TModelParam *named = model ? model->find(item.ParamCode) : nullptr;
+        Reading r;
+        r.code = item.ParamCode;
+        r.name = named ? named->Name : item.Name;
+        r.value = item.DestContent.trimmed();
+        r.unit = rec ? catalogue.GetUnit(rec->ParamUnit) : QString();
+        r.settable = rec && Catalogue::CanSetOnModel(*rec, EquipmentType);
+        out.append(r);
     }
     return out;
 }

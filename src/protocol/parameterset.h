@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+class Catalogue;
+struct TCommPackInfo;
+
 // A booster's readings kept in a file ("Save Parameters…") and read back for a
 // comparison with what a booster shows now ("Load Parameters…"), and the side-by-side
 // comparison of two boosters of one model. Pure: bytes in, bytes out.
@@ -100,6 +103,12 @@ struct BoosterRow
 QList<BoosterRow> compareBoosters(const QList<Reading> &first, const QList<Reading> &second);
 // CSV (UTF-8 with a byte-order mark): Code, Name, the two headings, Unit, Differs.
 QByteArray boostersCsv(const QList<BoosterRow> &rows, const QString &firstHeading, const QString &secondHeading);
+
+// The data objects the reply cache (entries key ":" data objects, keys booster ID code
+// "#" tab) holds for one booster, every tab's entry in cache order.
+QString cachedObjects(const QStringList &cache, const QString &EquipmentCode);
+// Resolved reply items as readings named for the model (the first item of a code wins).
+QList<Reading> readingsOf(const QList<TCommPackInfo> &items, const Catalogue &catalogue, const QString &EquipmentType);
 
 // One CSV field, quoted when it holds a separator, a quote or a line break.
 QString csvField(const QString &text);

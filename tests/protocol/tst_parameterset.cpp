@@ -211,6 +211,16 @@ private slots:
         QCOMPARE(lines.at(3), QByteArray("0503,Input Power,-40,-40.0,dBm,No\r"));
     }
 
+    void cachedObjectsOfOneBooster()
+    {
+        const QStringList cache = {"AB#:0A70040C", "ABC#:0A700401", "AB#1:05100400", "AB#x:0599", "ZZ#:01", "AB#2"};
+        // Every tab's entry of the booster, not those of a code it begins, nor a malformed key.
+        QCOMPARE(cachedObjects(cache, "AB"), QString("0A70040C05100400"));
+        QCOMPARE(cachedObjects(cache, "ABC"), QString("0A700401"));
+        QVERIFY(cachedObjects(cache, "A").isEmpty());
+        QVERIFY(cachedObjects({}, "AB").isEmpty());
+    }
+
     void csvFieldQuoting_data()
     {
         QTest::addColumn<QString>("in");
