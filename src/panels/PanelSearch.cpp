@@ -183,6 +183,7 @@ void PanelSearch::search()
     m_current = -1;
     const QString text = edtPanelSearch->text();
     const int shown = m_panels ? m_panels->visibleIndex() : -1;
+    m_searched = shown;
     if (shown >= 0 && !text.trimmed().isEmpty()) {
         const NetD &d = netD();
         const auto model = d.catalogue.modelParams(d.OperateEquipmentType);
@@ -201,6 +202,9 @@ void PanelSearch::search()
 
 void PanelSearch::step(int delta)
 {
+    // Another booster's panel came up since: its controls are the ones to find.
+    if (m_panels && m_panels->visibleIndex() != m_searched)
+        search();
     // Controls may have gone with the panel they belonged to.
     for (qsizetype i = m_matches.size() - 1; i >= 0; --i)
         if (!m_matches.at(i)) {

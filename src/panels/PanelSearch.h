@@ -55,6 +55,7 @@ private:
     QList<QPointer<QWidget>> m_matches;
     QList<QPointer<QWidget>> m_marks;
     int m_current = -1;
+    int m_searched = -1; // the panel the matches belong to
 };
 
 // Whether a parameter control matches a search text: its code (characters 4-7 of its

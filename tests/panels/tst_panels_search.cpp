@@ -127,6 +127,16 @@ private slots:
         for (const auto &m : search.matches())
             QVERIFY(m->objectName().startsWith("edt0470") || m->objectName().startsWith("lbl0470"));
 
+        // Another model's panel comes up while the bar is open: Enter finds on it.
+        const QList<QPointer<QWidget>> alder = search.matches();
+        QVERIFY(w.host->SelectPanelForType(2, QString(), true));
+        QTest::keyClick(search.edtPanelSearch, Qt::Key_Return);
+        QVERIFY(!search.matches().isEmpty());
+        QCOMPARE(search.current(), 0);
+        QVERIFY(w.host->pnParam1(1)->isAncestorOf(search.matches().first()));
+        for (const auto &old : alder)
+            QVERIFY(!old->findChild<QWidget *>("searchMark", Qt::FindDirectChildrenOnly));
+
         QTest::keyClick(search.edtPanelSearch, Qt::Key_Escape);
         QVERIFY(search.pnPanelSearch->isHidden());
         QCOMPARE(marks(w.pnParam1), 0);

@@ -1,0 +1,185 @@
+// The whole client against the simulated monitoring server, logged in as the super user
+// (whose tree holds two boosters of one model): the tree's pop-up opens "Compare
+// Boosters…" with the selected booster's cached readings beside the other booster's; a
+// parameter file saved, its value changed and applied again through the server.
+#include "../../support/ScriptedDialogs.h"
+#include "../../support/SimServer.h"
+
+#include "app/ClientApp.h"
+#include "app/LoginF.h"
+#include "app/LoginGate.h"
+#include "app/MainF.h"
+#include "core/NetD.h"
+#include "panels/PanelHost.h"
+#include "paramsets/BoosterCompareModel.h"
+#include "paramsets/CompareBoostersF.h"
+#include "paramsets/ParameterCompareModel.h"
+#include "paramsets/ParameterSetF.h"
+#include "panels/PanelControls.h"
+#include "panels/TPanelForm.h"
+#include "protocol/catalogue.h"
+#include "platform/Waits.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+
+// The login happened through the real login window; the main window's show goes on as
+// after a successful modal login.
+class AlreadyLoggedIn : public LoginGate
+{
+public:
+    explicit AlreadyLoggedIn(TfrmLogin *login) : m_login(login) {}
+    bool execLogin() override { return true; }
+    QString serverAddress() const override { return m_login->serverAddress(); }
+    QString comName() const override { return m_login->comName(); }
+    void focusUserNameNextTime() override {}
+
+private:
+    TfrmLogin *m_login;
+};
+
+class TestParamSetsRemote : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    static QModelIndex findText(QAbstractItemModel *model, const QString &text, const QModelIndex &parent = {})
+    {
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            const QModelIndex i = model->index(r, 0, parent);
+            if (i.data().toString() == text)
+                return i;
+            const QModelIndex below = findText(model, text, i);
+            if (below.isValid())
+                return below;
+        }
+        return {};
+    }
+
+private slots:
+    void compareFromTheTreesPopup()
+    {
+        ScriptedDialogs boxes;
+        Waits::setScale(0.1);
+        netD().reset();
+        SimServer sim;
+        QVERIFY2(sim.start(m_dir.path()), qPrintable(sim.errorString()));
+        ClientApp app;
+        QString error;
+        QVERIFY2(app.start(ORVANE_BIN_DIR "/LocalData.mdb", m_dir.path(), &error), qPrintable(error));
+        TfrmMain *main = app.mainWindow();
+        QVERIFY(logInThroughWindow(*app.loginWindow(), sim.port(), "super", "super1234"));
+        AlreadyLoggedIn gate(app.loginWindow());
+        main->setLoginGate(&gate);
+        main->resize(1280, 800);
+        main->show();
+        main->FormShow();
+
+        // Front Desk (alice's, on line) and Field Unit (bob's, off line) are both type 05.
+        QAbstractItemModel *model = main->TreeView->model();
+        QTRY_VERIFY_WITH_TIMEOUT(findText(model, "Front Desk").isValid() && findText(model, "Field Unit").isValid(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(netD().lstAlertImage.join(',').contains("ORV1000003"), 10000);
+        main->TreeView->expandAll();
+        main->TreeView->setCurrentIndex(findText(model, "Front Desk"));
+        QTRY_COMPARE_WITH_TIMEOUT(netD().OperateEquipmentCode, QString("ORV1000003"), 5000);
+        // The selection queries the booster; its readings land in the cache.
+        QTRY_VERIFY_WITH_TIMEOUT(main->lstHistoryQueryPack.join(',').contains("ORV1000003#"), 10000);
+
+        emit main->TreeView->customContextMenuRequested(main->TreeView->visualRect(findText(model, "Front Desk")).center());
+        QTRY_VERIFY_WITH_TIMEOUT(main->PopupMenu1->isVisible(), 5000);
+        QAction *compare = main->findChild<QAction *>("miCompareBoosters");
+        QVERIFY(compare && compare->isVisible());
+        main->PopupMenu1->close();
+        compare->trigger();
+
+        auto *w = main->findChild<TfrmCompareBoosters *>();
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 5000);
+        QCOMPARE(w->cboFirst->currentText(), QString("Front Desk (ORV1000003)"));
+        QCOMPARE(w->cboSecond->currentText(), QString("Field Unit (ORV2000099)"));
+        BoosterCompareModel *m = w->model();
+        QVERIFY(m->rowCount() > 5);
+        int filled = 0;
+        for (int r = 0; r < m->rowCount(); ++r)
+            filled += !m->rowAt(r).first.isEmpty() && m->rowAt(r).second.isEmpty();
+        QCOMPARE(filled, m->rowCount());
+        QCOMPARE(w->lblStatus->text(), QString("No readings yet of Field Unit (ORV2000099): press \"Query\"."));
+
+        // A fresh query of the first booster keeps its column filled from the reply.
+        const int rows = m->rowCount();
+        QTest::mouseClick(w->btnQueryFirst, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!main->timIntervalClick->isActive(), 5000);
+        QCOMPARE(m->rowCount(), rows);
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.lastText()));
+        w->close();
+
+        // A parameter file through the server: saved, the value changed with the
+        // panel's Apply, the file's value applied again and read back by the refresh
+        // that follows every set.
+        PanelHost *panels = main->panelHost();
+        TPanelForm *form = panels->panel(panels->visibleIndex());
+        QVERIFY(form);
+        QLineEdit *edit = nullptr;
+        for (QLineEdit *e : form->pnParam1->findChildren<QLineEdit *>()) {
+            const QString name = e->objectName();
+            const TParameterRecord *rec = netD().catalogue.findParam(name.mid(3, 4));
+            bool number = false;
+            e->text().toInt(&number);
+            if (name.size() == 7 && name.startsWith("edt") && !e->isReadOnly() && e->isVisibleTo(form->pnParam1)
+                && rec && Catalogue::CanSetOnModel(*rec, QStringLiteral("05")) && number) {
+                edit = e;
+                break;
+            }
+        }
+        QVERIFY(edit);
+        const QString original = edit->text();
+        const QString changed = QString::number(original.toInt() == 3 ? 4 : 3);
+        const QString path = m_dir.filePath("front-desk.json");
+        boxes.fileAnswers.enqueue(path);
+        QTest::mouseClick(form->btnSaveParameters, Qt::LeftButton);
+        QVERIFY(QFile::exists(path));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!main->timIntervalClick->isActive(), 5000);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, changed);
+        QTest::mouseClick(form->btnSet2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(edit->text() == changed && !panelcontrols::isChanged(edit), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main->timIntervalClick->isActive(), 5000);
+
+        boxes.fileAnswers.enqueue(path);
+        QTest::mouseClick(form->btnLoadParameters, Qt::LeftButton);
+        auto *load = qobject_cast<TfrmParameterSet *>(boxes.modalShown.value(boxes.modalShown.size() - 1));
+        QVERIFY(load && load->isVisible());
+        ParameterCompareModel *fileRows = load->model();
+        // The unit's measurements move on their own; the edited value is among the changes.
+        const QString code = edit->objectName().mid(3, 4);
+        int row = -1;
+        for (int r = 0; r < fileRows->rowCount(); ++r)
+            if (fileRows->rowAt(r).code == code)
+                row = r;
+        QVERIFY(row >= 0);
+        QCOMPARE(fileRows->rowAt(row).now, changed);
+        QCOMPARE(fileRows->rowAt(row).inFile, original);
+        QVERIFY(fileRows->rowAt(row).settable);
+        load->tblCompare->setCurrentIndex(fileRows->index(row, ParameterCompareModel::Code));
+        QTest::keyClick(load->tblCompare, Qt::Key_Space);
+        QCOMPARE(fileRows->tickedCount(), 1);
+        QTest::mouseClick(load->btnApply, Qt::LeftButton);
+        QVERIFY(!load->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(edit->text() == original && !panelcontrols::isChanged(edit), 10000);
+        QVERIFY2(boxes.texts().filter("Nothing was changed").isEmpty(), qPrintable(boxes.lastText()));
+    }
+};
+
+QTEST_MAIN(TestParamSetsRemote)
+#include "tst_paramsets_remote.moc"
