@@ -409,7 +409,7 @@ void TfrmHistory::exportList(bool alert)
     if (exporting())
         return;
     const HistoryTableModel *model = alert ? m_alertModel : m_queryModel;
-    if (model->rows().isEmpty() || model->rows().first().booster.isEmpty()) {
+    if (model->rowCount() == 0 || model->row(0).booster.isEmpty()) {
         dialogs().information(this, QStringLiteral("No data can be export!"));
         return;
     }

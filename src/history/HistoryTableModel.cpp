@@ -38,7 +38,7 @@ QVariant HistoryTableModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows.size())
         return {};
-    return cell(m_rows.at(index.row()), index.column());
+    return cell(row(index.row()), index.column());
 }
 
 QVariant HistoryTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -54,10 +54,15 @@ void HistoryTableModel::append(QList<Row> &&rows)
         return;
     const int first = int(m_rows.size());
     beginInsertRows({}, first, first + int(rows.size()) - 1);
+    const qsizetype added = rows.size();
     if (m_rows.isEmpty())
         m_rows = std::move(rows);
     else
         m_rows.append(std::move(rows));
+    // Rows added after a sort go to the end, as they come.
+    if (!m_order.empty())
+        for (qsizetype i = m_rows.size() - added; i < m_rows.size(); ++i)
+            m_order.push_back(i);
     endInsertRows();
 }
 
@@ -67,7 +72,19 @@ void HistoryTableModel::clear()
         return;
     beginResetModel();
     m_rows.clear();
+    m_order.clear();
     endResetModel();
+}
+
+QList<HistoryTableModel::Row> HistoryTableModel::rows() const
+{
+    if (m_order.empty())
+        return m_rows;
+    QList<Row> out;
+    out.reserve(m_rows.size());
+    for (const qsizetype i : m_order)
+        out.append(m_rows.at(i));
+    return out;
 }
 
 void HistoryTableModel::sortByText(int column, int way)
@@ -75,13 +92,9 @@ void HistoryTableModel::sortByText(int column, int way)
     if (m_rows.size() < 2)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const std::vector<qsizetype> order =
-        textsort::order(m_rows.size(), [&](qsizetype i) -> const QString & { return cell(m_rows.at(i), column); }, way);
-    QList<Row> sorted;
-    sorted.reserve(m_rows.size());
-    for (const qsizetype i : order)
-        sorted.append(std::move(m_rows[i]));
-    m_rows = std::move(sorted);
+    // Rows are read in the order they arrived (memory order); ties keep the shown order.
+    m_order = textsort::order(
+        m_rows.size(), [&](qsizetype i) -> const QString & { return cell(m_rows.at(i), column); }, way, m_order);
     // Selections and the current row refer to rows by position; a sort starts them afresh.
     changePersistentIndexList(persistentIndexList(), QModelIndexList(persistentIndexList().size()));
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);

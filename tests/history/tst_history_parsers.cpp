@@ -11,6 +11,10 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+
 using namespace historytest;
 using historyreply::Row;
 
@@ -206,6 +210,21 @@ private slots:
         QStringList v;
         for (int i = 0; i < 5000; ++i)
             v.append(QString::number(int(rng.bounded(300)) - 150) + (rng.bounded(2) ? "a" : "A"));
+        // Texts the packed keys cannot tell apart alone: long ones with a shared start,
+        // code units above 255 or equal to 255, a code unit 0, empty and cased texts.
+        const QStringList odd{QString::fromUtf8("Uplink Output Power Level A"), QString::fromUtf8("uplink output power level b"),
+                              QString::fromUtf8("Uplink Output Power Level"), QString::fromUtf8("Uplink Output Power Leve"),
+                              QString::fromUtf8("12/13/2026 10:00:0\u0141"), QString::fromUtf8("12/13/2026 10:00:0\u00ff"),
+                              QString::fromUtf8("12/13/2026 10:00:0\u00ffx"), QString::fromUtf8("\u5f20\u4f1f"),
+                              QString::fromUtf8("\u00ff\u00ff"), QString(QChar(0)) + "A", QString("A") + QChar(0),
+                              QString(), QString::fromUtf8("12/13/2026 10:00:00"), QString::fromUtf8("12/13/2026 10:00:00 extra text"),
+                              QString::fromUtf8("12/13/2026 10:00:00 EXTRA TEXT")};
+        for (int i = 0; i < 3000; ++i)
+            v.append(odd.at(int(rng.bounded(odd.size()))));
+        for (int i = 0; i < 3000; ++i) {
+            const qsizetype from = rng.bounded(v.size());
+            v.move(from, rng.bounded(v.size()));
+        }
         for (const int way : {1, -1}) {
             std::vector<qsizetype> expected(size_t(v.size()));
             std::iota(expected.begin(), expected.end(), 0);
@@ -214,6 +233,15 @@ private slots:
             });
             QCOMPARE(textsort::order(v.size(), [&](qsizetype i) -> const QString & { return v.at(i); }, way), expected);
         }
+        // A list already in some order (a sort by another column): ties keep that order.
+        std::vector<qsizetype> shown(size_t(v.size()));
+        std::iota(shown.begin(), shown.end(), 0);
+        std::shuffle(shown.begin(), shown.end(), std::mt19937(3));
+        std::vector<qsizetype> expected = shown;
+        std::stable_sort(expected.begin(), expected.end(), [&](qsizetype a, qsizetype b) {
+            return textsort::compareText(v.at(a), v.at(b)) < 0;
+        });
+        QCOMPARE(textsort::order(v.size(), [&](qsizetype i) -> const QString & { return v.at(i); }, 1, shown), expected);
     }
 
     void labelUnit_data()
