@@ -1,5 +1,5 @@
 // Decoding one query reply of 100 parameters as the receivers do: un-escape the hex
-// text, check the CRC, take the frame apart and resolve its data objects.
+// text and check the CRC in one pass, take the frame apart and resolve its data objects.
 
 #include "protocol/catalogue.h"
 #include "protocol/crc16.h"
@@ -85,8 +85,8 @@ void BM_FullDecode(benchmark::State &state)
     const Fixture &f = fixture();
     qsizetype items = 0;
     for (auto _ : state) {
-        const QString frame = ReceiveTransFormat(f.escaped);
-        if (!FrameCrcMatches(frame)) {
+        const TReceivedFrame frame = ReceiveFrame(f.escaped);
+        if (!frame.CrcMatches) {
             state.SkipWithError("CRC mismatch");
             break;
         }
@@ -103,6 +103,24 @@ void BM_FullDecode(benchmark::State &state)
 }
 BENCHMARK(BM_FullDecode);
 
+// The same with un-escaping, CRC check and parse each reading the text on its own (the
+// parse works the CRC out again), for comparison.
+void BM_FullDecodeSeparatePasses(benchmark::State &state)
+{
+    const Fixture &f = fixture();
+    for (auto _ : state) {
+        const QString frame = ReceiveTransFormat(f.escaped);
+        if (!FrameCrcMatches(frame)) {
+            state.SkipWithError("CRC mismatch");
+            break;
+        }
+        const TOnePackRecord rec = ResolveOnePackRecord(frame, &f.catalogue);
+        benchmark::DoNotOptimize(ResolveCommPack(rec.ObjStr, QStringLiteral("07"), f.catalogue).constData());
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FullDecodeSeparatePasses);
+
 // The stages one by one, to see where the time goes.
 void BM_Unescape(benchmark::State &state)
 {
@@ -113,17 +131,24 @@ void BM_Unescape(benchmark::State &state)
 }
 BENCHMARK(BM_Unescape);
 
-void BM_CrcAndSplit(benchmark::State &state)
+void BM_UnescapeAndCrc(benchmark::State &state)
 {
     const Fixture &f = fixture();
-    const QString frame = ReceiveTransFormat(f.escaped);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(FrameCrcMatches(frame));
-        benchmark::DoNotOptimize(ResolveOnePackRecord(frame, &f.catalogue));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReceiveFrame(f.escaped));
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_CrcAndSplit);
+BENCHMARK(BM_UnescapeAndCrc);
+
+void BM_Split(benchmark::State &state)
+{
+    const Fixture &f = fixture();
+    const TReceivedFrame frame = ReceiveFrame(f.escaped);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ResolveOnePackRecord(frame, &f.catalogue));
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Split);
 
 void BM_ResolveCommPack(benchmark::State &state)
 {

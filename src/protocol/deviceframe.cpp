@@ -5,7 +5,10 @@
 #include "hex.h"
 #include "hexdigits.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -109,36 +112,64 @@ QString SendTransFormatBuf(const QString &SourceStr, TBuf &Buf, qint32 &Len)
     return BytesToHex(Buf.data(), written);
 }
 
-QString ReceiveTransFormat(const QString &SourceStr)
+namespace {
+
+// Un-escapes received hex text into out (sized by the caller to the text's length) and
+// returns the characters written. Each complete pair written is handed to
+// pair(high, low, index) as it goes.
+template<typename PairSink>
+qsizetype unescapeInto(const QString &SourceStr, char16_t *out, PairSink &&pair)
 {
-    const QChar *s = SourceStr.constData();
+    const char16_t *s = reinterpret_cast<const char16_t *>(SourceStr.constData());
     qsizetype i = 0;
     qsizetype end = SourceStr.size();
-    QString out(end, Qt::Uninitialized);
-    QChar *o = out.data();
+    char16_t *o = out;
+    qsizetype pairs = 0;
 
     // After every pair the rest is trimmed at both ends, so blanks between pairs and at
     // the end never form a pair; the very first pair is taken as it stands.
-    auto trimRest = [&] {
+    auto trimFront = [&] {
         while (i < end && isBlank(s[i]))
             ++i;
+    };
+    auto trimRest = [&] {
+        trimFront();
         while (end > i && isBlank(s[end - 1]))
             --end;
     };
-    auto isPair = [&](char high, char low) {
-        return end - i >= 2 && s[i] == QLatin1Char(high) && s[i + 1] == QLatin1Char(low);
-    };
+    auto isPair = [&](char16_t high, char16_t low) { return end - i >= 2 && s[i] == high && s[i + 1] == low; };
 
+    bool first = true;
     while (i < end) {
-        if (isPair('5', 'E')) {
+        if (!first) {
+            // The usual run: plain pairs. The end was trimmed after the first pair and
+            // stays so, so only the front needs trimming here.
+            while (end - i >= 2) {
+                const char16_t high = s[i], low = s[i + 1];
+                if (high == u'5' && low == u'E')
+                    break;
+                o[0] = high;
+                o[1] = low;
+                o += 2;
+                i += 2;
+                pair(high, low, pairs++);
+                trimFront();
+            }
+            if (i >= end)
+                break;
+        }
+        first = false;
+        if (isPair(u'5', u'E')) {
             i += 2;
             // A blank between the escape and its byte is skipped like any other.
             trimRest();
             if (i >= end)
                 break;
-            if (isPair('7', 'D') || isPair('5', 'D')) { // 7D -> 7E, 5D -> 5E
-                *o++ = s[i];
-                *o++ = QLatin1Char('E');
+            if (isPair(u'7', u'D') || isPair(u'5', u'D')) { // 7D -> 7E, 5D -> 5E
+                o[0] = s[i];
+                o[1] = u'E';
+                pair(o[0], o[1], pairs++);
+                o += 2;
                 i += 2;
                 trimRest();
                 continue;
@@ -146,15 +177,58 @@ QString ReceiveTransFormat(const QString &SourceStr)
         }
         // Any other pair, or the lone digit at the end, passes unchanged.
         *o++ = s[i++];
-        if (i < end)
+        if (i < end) {
             *o++ = s[i++];
+            pair(o[-2], o[-1], pairs++);
+        }
         trimRest();
     }
-    out.truncate(o - out.constData());
+    return o - out;
+}
+
+} // namespace
+
+QString ReceiveTransFormat(const QString &SourceStr)
+{
+    QString out(SourceStr.size(), Qt::Uninitialized);
+    out.truncate(unescapeInto(SourceStr, reinterpret_cast<char16_t *>(out.data()), [](char16_t, char16_t, qsizetype) {}));
     return out;
 }
 
-TOnePackRecord ResolveOnePackRecord(const QString &HexStr, const Catalogue *catalogue)
+TReceivedFrame ReceiveFrame(const QString &SourceStr)
+{
+    TReceivedFrame f;
+    QString &out = f.TrulyPackage;
+    out = QString(SourceStr.size(), Qt::Uninitialized);
+    // Every pair's byte as it is written, and the first pair after the start flag that is
+    // not hex: the CRC then runs over bytes already in hand.
+    QVarLengthArray<quint8, 2048> bytes(SourceStr.size() / 2);
+    qsizetype firstBad = std::numeric_limits<qsizetype>::max();
+    const qsizetype size = unescapeInto(SourceStr, reinterpret_cast<char16_t *>(out.data()),
+                                        [&](char16_t h, char16_t l, qsizetype index) {
+        const int high = hexdigits::value(h);
+        const int low = hexdigits::value(l);
+        if ((high | low) < 0 && index > 0 && index < firstBad)
+            firstBad = index;
+        bytes[index] = quint8(((high & 0x0F) << 4) | (low & 0x0F));
+    });
+    out.truncate(size);
+    if (size < 8)
+        return f;
+    const qsizetype last = (size - 8) / 2; // bytes 1 .. last are checked (n-4 of a whole frame)
+    if (firstBad <= last)
+        return f;
+    f.Crc = Crc16Xmodem(bytes.constData() + 1, last);
+    const qsizetype tail = size - 6;
+    f.CrcMatches = size >= 2 * kFrameOverhead && size % 2 == 0 && firstBad > tail / 2 + 1
+        && *f.Crc == quint16(bytes[tail / 2] | bytes[tail / 2 + 1] << 8);
+    return f;
+}
+
+namespace {
+
+// crc: the frame's CRC when the caller has it; worked out here otherwise.
+TOnePackRecord resolveRecord(const QString &HexStr, const Catalogue *catalogue, const std::optional<quint16> *crc)
 {
     TOnePackRecord r;
     const QStringView s(HexStr);
@@ -221,7 +295,7 @@ TOnePackRecord ResolveOnePackRecord(const QString &HexStr, const Catalogue *cata
     r.ResponseFlag = text(13, 1);
     r.ObjStr = s.mid(28, tail - 28).toString();
 
-    r.CrcCheckHex = GetCRC16(s.mid(2, tail - 2));
+    r.CrcCheckHex = crc ? (*crc ? Crc16ToHex(**crc) : QString()) : GetCRC16(s.mid(2, tail - 2));
     if (r.CrcCheckHex.isEmpty())
         return r;
     const auto crcLow = HexPairToByte(s[tail], s[tail + 1]);
@@ -231,6 +305,18 @@ TOnePackRecord ResolveOnePackRecord(const QString &HexStr, const Catalogue *cata
     r.CheckCode = {*crcLow, *crcHigh};
     r.EndFlag = s.mid(tail + 4, 2).toString();
     return r;
+}
+
+} // namespace
+
+TOnePackRecord ResolveOnePackRecord(const QString &HexStr, const Catalogue *catalogue)
+{
+    return resolveRecord(HexStr, catalogue, nullptr);
+}
+
+TOnePackRecord ResolveOnePackRecord(const TReceivedFrame &frame, const Catalogue *catalogue)
+{
+    return resolveRecord(frame.TrulyPackage, catalogue, &frame.Crc);
 }
 
 bool FrameCrcMatches(QStringView TrulyPackage)

@@ -43,11 +43,23 @@ QByteArray UnescapeFrame(QByteArrayView wire);
 // trailing digit is carried over as a one-digit pair. Never fails.
 QString ReceiveTransFormat(const QString &SourceStr);
 
+// A received frame un-escaped, its CRC worked out in the same pass over the text.
+struct TReceivedFrame
+{
+    QString TrulyPackage;       // ReceiveTransFormat of the received text
+    std::optional<quint16> Crc; // CRC of bytes 1 .. n-4 (ResolveOnePackRecord's CrcCheckHex); nothing below
+                                // eight digits or when a pair there is not hex
+    bool CrcMatches = false;    // FrameCrcMatches(TrulyPackage)
+};
+TReceivedFrame ReceiveFrame(const QString &SourceStr);
+
 // Takes an un-escaped frame (hex text) apart. A text that does not begin with "7E" gives
 // an empty record. A text too short for a field, or a non-hex pair where a number is
 // read, ends the parse: the fields before keep their values. Decides nothing about
 // validity. catalogue names the command (AttributeName); null leaves it empty.
 TOnePackRecord ResolveOnePackRecord(const QString &HexStr, const Catalogue *catalogue);
+// The same for a received frame, without working its CRC out again.
+TOnePackRecord ResolveOnePackRecord(const TReceivedFrame &frame, const Catalogue *catalogue);
 
 // True when the un-escaped frame's received CRC (the two bytes before the end flag, low
 // byte first) equals the CRC of its bytes 1 .. n-4. False for anything too short or not hex.

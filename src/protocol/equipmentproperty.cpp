@@ -61,12 +61,12 @@ ItemWalk walkItems(QStringView ObjStr)
 PropertyAnswer readAnswer(const QString &frameHex)
 {
     PropertyAnswer answer;
-    const QString truly = ReceiveTransFormat(frameHex);
-    if (!FrameCrcMatches(truly)) {
+    const TReceivedFrame frame = ReceiveFrame(frameHex);
+    if (!frame.CrcMatches) {
         answer.error = AnswerError::Crc;
         return answer;
     }
-    const TOnePackRecord record = ResolveOnePackRecord(truly, nullptr);
+    const TOnePackRecord record = ResolveOnePackRecord(frame, nullptr);
     answer.NPEachFlag = record.NPEachFlag;
     answer.OperateFlag = record.OperateFlag;
     const bool report = record.OperateFlag == QLatin1String("01");

@@ -34,20 +34,6 @@ int lengthByte(const char16_t *p, qsizetype available)
     return low < 0 ? -1 : high * 16 + low;
 }
 
-// Objects the walk can meet at most, to size the list once.
-qsizetype objectCount(const char16_t *p, qsizetype n)
-{
-    qsizetype count = 0;
-    for (qsizetype pos = 0; pos < n;) {
-        const int L = lengthByte(p + pos, n - pos);
-        if (L < 3)
-            break;
-        ++count;
-        pos += 2 * L;
-    }
-    return count;
-}
-
 } // namespace
 
 TCommPackList ResolveCommPack(const QString &s, const QString &EquipmentType, const Catalogue &catalogue)
@@ -59,26 +45,15 @@ TCommPackList ResolveCommPack(const QString &s, const QString &EquipmentType, co
         return list;
     // Names, types and scales come from the model's snapshot: one lookup per object.
     const std::shared_ptr<const TModelParams> params = catalogue.modelParams(EquipmentType);
-    const qsizetype objects = qMin<qsizetype>(objectCount(p, n), 1024); // a reply holds a few hundred at most
-    list.reserve(objects);
 
-    // The reply's one text: the objects as they came, then every display text that had
-    // to be written. Items keep offsets into it while it grows and views once it is done.
-    QString text;
-    text.reserve(n + 12 * objects);
-    text.append(s);
-    struct Place
-    {
-        qsizetype from = 0;
-        qsizetype size = -1; // -1: the item's DestContent is a text of its own
-    };
-    struct Object
-    {
-        qsizetype at;   // offset of the object's digits
-        qsizetype size; // its digits
-        Place dest;
-    };
-    QVarLengthArray<Object, 128> places;
+    // The reply's one text: the objects as they came, then every name and display text
+    // that had to be written (gathered in tail first). Items are noted with offsets into
+    // it and built with views once it is whole, so an item costs no allocation of its
+    // own and one shared reference.
+    QVarLengthArray<char16_t, 8192> tail;
+    auto append = [&tail](QStringView t) { tail.append(t.utf16(), t.size()); };
+    using Place = TCommPackInfo::Place;
+    QVarLengthArray<Place, 128> found;
 
     qsizetype pos = 0;
     while (pos < n) {
@@ -88,8 +63,7 @@ TCommPackList ResolveCommPack(const QString &s, const QString &EquipmentType, co
             break;
         }
         if (L < 3) {
-            list.clear();
-            places.clear();
+            found.clear();
             break;
         }
         if (n - pos < 2 * L || !allHex(p + pos + 2, 2 * L - 2)) {
@@ -123,36 +97,39 @@ TCommPackList ResolveCommPack(const QString &s, const QString &EquipmentType, co
         }
         const bool deviceError = errorKey != QLatin1Char('0');
 
-        TCommPackInfo &item = list.emplace_back();
-        item.Len = DecimalText(L);
-        item.ParamCode = param->ParamCode;
-        item.Name = param->Name;
-        item.AlertLevel = alertLevel;
-        Place dest;
+        const qsizetype nameFrom = n + tail.size();
+        append(param->Name);
+        qsizetype destFrom = n + tail.size(), destSize = -1;
         const QStringView t = shown.view();
         const std::less_equal<const QChar *> atMost;
-        if (shown.inChars() || deviceError) {
-            dest.from = text.size();
-            text.append(reinterpret_cast<const QChar *>(t.data()), t.size());
-            if (deviceError)
-                text.append(QLatin1Char('!'));
-            dest.size = text.size() - dest.from;
-        } else if (!t.isEmpty() && atMost(digits.constBegin(), t.data()) && atMost(t.data() + t.size(), digits.constEnd())) {
+        if (!deviceError && !t.isEmpty() && atMost(digits.constBegin(), t.data())
+            && atMost(t.data() + t.size(), digits.constEnd())) {
             // The raw value, or a part of it: the same characters of the reply's text.
-            dest.from = at + 6 + (t.data() - digits.constBegin());
-            dest.size = t.size();
-        } else {
-            item.DestContent = std::move(shown.text); // static, or made for this value
+            destFrom = at + 6 + (t.data() - digits.constBegin());
+            destSize = t.size();
+        } else if (deviceError || shown.inChars() || !shown.text.isNull()) { // else no text, as the plain walk gives
+            append(t);
+            if (deviceError)
+                tail.append(u'!');
+            destSize = n + tail.size() - destFrom;
         }
-        places.append({at, 2 * qsizetype(L), dest});
-        if (deviceError)
-            item.ErrorHint = catalogue.GetCommError(QString(errorKey));
+        // Every field written once: a record cleared first would cost more than the rest.
+        found.append(Place{at, 2 * qsizetype(L), nameFrom, param->Name.size(), destFrom, destSize, param,
+                           alertLevel, errorKey.unicode()});
     }
 
-    // The text is complete: hand each item its share of it.
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const Object &o = places[i];
-        list[i].bindReply(text, o.at, o.size, o.dest.from, o.dest.size);
+    if (found.isEmpty())
+        return list;
+    // The text is complete: build each item with its share of it.
+    QString text(n + tail.size(), Qt::Uninitialized);
+    std::copy_n(p, n, reinterpret_cast<char16_t *>(text.data()));
+    std::copy_n(tail.constData(), tail.size(), reinterpret_cast<char16_t *>(text.data()) + n);
+    list.reserve(found.size());
+    for (const Place &place : found) {
+        const auto *param = static_cast<const TModelParam *>(place.param);
+        const QChar errorKey(place.errorKey);
+        list.emplace_back(text, place, DecimalText(place.size / 2), param->ParamCode,
+                          errorKey == QLatin1Char('0') ? QString() : catalogue.GetCommError(QString(errorKey)));
     }
     return list;
 }

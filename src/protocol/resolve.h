@@ -7,17 +7,18 @@
 
 class Catalogue;
 
-// One parameter item of a device reply, ready to show. Value, SourceContent and a
-// written DestContent are views into one text the item shares with the rest of its
-// reply (see ReplyText); copies of the item share it too, and a text taken out on its
-// own is a QString of its own.
+// One parameter item of a device reply, ready to show. Value, Name, SourceContent and
+// DestContent are views into one text the item shares with the rest of its reply (see
+// ReplyText); copies of the item share it too, and a text taken out on its own is a
+// QString of its own. Len and a code known to the catalogue's code table come from
+// static storage.
 class TCommPackInfo
 {
 public:
     ReplyText Value;         // the whole data object as hex text (length, code, value)
     QString Len;             // object length in decimal
     QString ParamCode;       // four hex digits, high byte first, error nibble cleared
-    QString Name;            // the parameter's name for the model
+    ReplyText Name;          // the parameter's name for the model
     ReplyText SourceContent; // value bytes as hex text, wire order
     ReplyText DestContent;   // value as shown; ends in "!" when the device reported an error
     quint8 AlertLevel = 0;   // 0 normal, 1 alarm or off, 2 sleeping; enumerations: the value
@@ -42,26 +43,44 @@ public:
 private:
     friend QList<TCommPackInfo> ResolveCommPack(const QString &, const QString &, const Catalogue &);
 
-    // Points the item's texts into its reply's finished text: the object's digits at
-    // valueAt (valueSize of them), the display text at destFrom unless destSize < 0.
-    void bindReply(const QString &reply, qsizetype valueAt, qsizetype valueSize, qsizetype destFrom,
-                   qsizetype destSize)
+    // An item as the resolver notes it while its reply's text grows: offsets in
+    // characters into that text.
+    struct Place
     {
-        m_reply = reply;
-        const char16_t *base = reinterpret_cast<const char16_t *>(m_reply.utf16());
-        Value.setView(base + valueAt, valueSize);
-        SourceContent.setView(base + valueAt + 6, valueSize - 6);
-        if (destSize >= 0)
-            DestContent.setView(base + destFrom, destSize);
+        qsizetype at;       // the object's digits
+        qsizetype size;     // their count
+        qsizetype nameFrom; // the name
+        qsizetype nameSize;
+        qsizetype destFrom; // the display text
+        qsizetype destSize; // -1: DestContent stays a null text
+        const void *param;  // the model's entry for the code
+        quint8 alertLevel;
+        char16_t errorKey;  // the code's error digit, '0' when none
+    };
+
+public:
+    // For the resolver only (Place is its own): an item built in place in its list,
+    // texts pointing into the reply's finished text.
+    TCommPackInfo(const QString &reply, const Place &p, QString len, QString code, QString errorHint)
+        : Len(std::move(len)), ParamCode(std::move(code)), AlertLevel(p.alertLevel), ErrorHint(std::move(errorHint)),
+          m_reply(reply)
+    {
+        const char16_t *base = reinterpret_cast<const char16_t *>(m_reply.constData());
+        Value.setView(base + p.at, p.size);
+        SourceContent.setView(base + p.at + 6, p.size - 6);
+        Name.setView(base + p.nameFrom, p.nameSize);
+        if (p.destSize >= 0)
+            DestContent.setView(base + p.destFrom, p.destSize);
     }
 
+private:
     void copyFrom(const TCommPackInfo &o)
     {
         m_reply = o.m_reply; // first: the views below point into it
         Value.copyAsIs(o.Value);
         Len = o.Len;
         ParamCode = o.ParamCode;
-        Name = o.Name;
+        Name.copyAsIs(o.Name);
         SourceContent.copyAsIs(o.SourceContent);
         DestContent.copyAsIs(o.DestContent);
         AlertLevel = o.AlertLevel;
@@ -74,7 +93,7 @@ private:
         Value.moveAsIs(o.Value);
         Len = std::move(o.Len);
         ParamCode = std::move(o.ParamCode);
-        Name = std::move(o.Name);
+        Name.moveAsIs(o.Name);
         SourceContent.moveAsIs(o.SourceContent);
         DestContent.moveAsIs(o.DestContent);
         AlertLevel = o.AlertLevel;

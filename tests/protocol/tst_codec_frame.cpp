@@ -1,4 +1,5 @@
 #include "protocol/catalogue.h"
+#include "protocol/crc16.h"
 #include "protocol/deviceframe.h"
 #include "protocol/hex.h"
 
@@ -12,6 +13,69 @@ const QString kPropertyFrame = QStringLiteral(
     "020100073001000000000531010000899A7E");
 const QString kQueryFrame =
     QStringLiteral("7E010178563412FF0100800102FF0730010000000005310100000733010000000079227E");
+
+// A frame around random body bytes, with its right CRC, escaped as it goes on the wire;
+// body bytes lean towards the two that need escaping.
+QString randomWireFrame(QRandomGenerator &rng)
+{
+    QString body;
+    const int bytes = 13 + int(rng.bounded(40));
+    for (int i = 0; i < bytes; ++i) {
+        const quint32 r = rng.bounded(6);
+        body += ByteToHex(r == 0 ? 0x7E : r == 1 ? 0x5E : quint8(rng.bounded(256)));
+    }
+    const quint16 crc = Crc16OfHex(body).value();
+    TBuf buf;
+    qint32 len = 0;
+    return SendTransFormatBuf("7E" + body + ByteToHex(quint8(crc & 0xFF)) + ByteToHex(quint8(crc >> 8)) + "7E", buf, len);
+}
+
+// The query frame with another serial number chosen so that the given digit of its CRC
+// (0 to 3 as written: low byte first) is F, and that digit then written as "x".
+QString crcDigitNotHex(int digit)
+{
+    for (int serial = 0;; ++serial) {
+        QString frame = kQueryFrame;
+        frame.replace(16, 2, ByteToHex(quint8(serial)));
+        const QString body = frame.mid(2, frame.size() - 8);
+        const quint16 crc = Crc16OfHex(body).value();
+        const QString crcText = ByteToHex(quint8(crc & 0xFF)) + ByteToHex(quint8(crc >> 8));
+        if (crcText[digit] == QLatin1Char('F')) {
+            frame.replace(frame.size() - 6, 4, crcText);
+            frame[frame.size() - 6 + digit] = QLatin1Char('x');
+            return frame;
+        }
+    }
+}
+
+// What the one-pass receive gives against un-escaping, the CRC check and the parse run
+// on their own; "" when they agree field for field.
+QString receiveDifference(const QString &wire)
+{
+    const TReceivedFrame f = ReceiveFrame(wire);
+    const QString truly = ReceiveTransFormat(wire);
+    if (f.TrulyPackage != truly)
+        return "text " + f.TrulyPackage + " instead of " + truly;
+    if (f.CrcMatches != FrameCrcMatches(truly))
+        return QStringLiteral("CRC match %1").arg(f.CrcMatches);
+    const QString crc = truly.size() < 8 ? QString() : GetCRC16(QStringView(truly).mid(2, truly.size() - 8));
+    if ((f.Crc ? Crc16ToHex(*f.Crc) : QString()) != crc)
+        return "CRC " + (f.Crc ? Crc16ToHex(*f.Crc) : QStringLiteral("none")) + " instead of " + crc;
+    const TOnePackRecord a = ResolveOnePackRecord(f, nullptr), b = ResolveOnePackRecord(truly, nullptr);
+    const QString fields[][2] = {{a.StartFlag, b.StartFlag},       {a.AgreementType, b.AgreementType},
+                                 {a.ChildType, b.ChildType},       {a.NetDataStr, b.NetDataStr},
+                                 {a.SiteNum, b.SiteNum},           {a.NPEachFlag, b.NPEachFlag},
+                                 {a.ApplyFlag, b.ApplyFlag},       {a.MapDataStr, b.MapDataStr},
+                                 {a.OperateFlag, b.OperateFlag},   {a.ResponseFlag, b.ResponseFlag},
+                                 {a.ObjStr, b.ObjStr},             {a.CrcCheckHex, b.CrcCheckHex},
+                                 {a.EndFlag, b.EndFlag}};
+    for (const auto &field : fields)
+        if (field[0] != field[1] || field[0].isNull() != field[1].isNull())
+            return "field " + field[0] + " instead of " + field[1];
+    if (a.EquipmentNum != b.EquipmentNum || a.SerialId != b.SerialId || a.CheckCode != b.CheckCode)
+        return QStringLiteral("numbers differ");
+    return {};
+}
 
 } // namespace
 
@@ -208,6 +272,63 @@ private slots:
             QCOMPARE(c->ParamCode, code);
             QCOMPARE(c->ErrorKey, errorKey);
         }
+    }
+
+    // Un-escaping with the CRC worked out in the same pass gives what the separate steps
+    // give, for frames with escapes, blanks, non-hex pairs in every field and odd ends.
+    void receiveInOnePass_data()
+    {
+        QTest::addColumn<QString>("wire");
+        QTest::addColumn<bool>("crcMatches");
+        QTest::newRow("property frame") << kPropertyFrame << true;
+        QTest::newRow("query frame") << kQueryFrame << true;
+        QTest::newRow("blanks between pairs and after")
+            << "7E 01 0178563412FF0100800102FF\r\n0730010000000005310100000733010000000079227E \r\n" << true;
+        QRandomGenerator rng(5);
+        QTest::newRow("escapes") << randomWireFrame(rng) << true;
+        QTest::newRow("non-hex start flag (not checked)") << "ZZ" + kQueryFrame.mid(2) << true;
+        QTest::newRow("non-hex end flag (not checked)") << kQueryFrame.chopped(2) + "ZZ" << true;
+        QTest::newRow("non-hex body pair") << QString(kQueryFrame).replace(30, 1, "G") << false;
+        QTest::newRow("non-hex CRC pair") << QString(kQueryFrame).replace(kQueryFrame.size() - 5, 1, "x") << false;
+        for (int digit = 0; digit < 4; ++digit)
+            QTest::addRow("CRC digit %d not hex", digit) << crcDigitNotHex(digit) << false;
+        QTest::newRow("wrong CRC") << QString(kQueryFrame).replace(kQueryFrame.size() - 6, 2, "80") << false;
+        QTest::newRow("odd digit at the end") << kQueryFrame + "7" << false;
+        QTest::newRow("trailing escape") << kQueryFrame + "5E" << true;
+        QTest::newRow("17 bytes") << QStringLiteral("7E010178563412FF0100800102FF8D627E") << true;
+        QTest::newRow("16 bytes") << kQueryFrame.left(26) + "79227E" << false;
+        QTest::newRow("eight digits") << QStringLiteral("7E01027E") << false;
+        QTest::newRow("seven digits") << QStringLiteral("7E01027") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void receiveInOnePass()
+    {
+        QFETCH(QString, wire);
+        QFETCH(bool, crcMatches);
+        const QString fault = receiveDifference(wire);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(ReceiveFrame(wire).CrcMatches, crcMatches);
+    }
+
+    void receiveInOnePassOnDamagedFrames()
+    {
+        QRandomGenerator rng(1013);
+        const QString alphabet = QStringLiteral("0123456789ABCDEF5E7D5E5D \r\x01xZa");
+        int matched = 0;
+        for (int n = 0; n < 4000; ++n) {
+            QString wire = n % 3 == 0 ? kPropertyFrame : randomWireFrame(rng);
+            switch (rng.bounded(5)) {
+            case 0: wire[rng.bounded(int(wire.size()))] = alphabet[rng.bounded(int(alphabet.size()))]; break;
+            case 1: wire.insert(rng.bounded(int(wire.size())), alphabet.mid(rng.bounded(int(alphabet.size() - 1)), 2)); break;
+            case 2: wire.truncate(rng.bounded(int(wire.size()))); break;
+            default: break; // intact
+            }
+            const QString fault = receiveDifference(wire);
+            QVERIFY2(fault.isEmpty(), qPrintable(wire + ": " + fault));
+            matched += ReceiveFrame(wire).CrcMatches ? 1 : 0;
+        }
+        // Both outcomes must be common for the comparison to mean something.
+        QVERIFY2(matched > 1000 && matched < 3500, qPrintable(QString::number(matched)));
     }
 
     void crcMatchRefusesMalformed()

@@ -70,7 +70,7 @@ void TestResolveSnapshot::itemTextsAreIndependentValues()
 
     // Texts taken out are QStrings of their own, zero-terminated as utf16() promises.
     for (const TCommPackInfo &item : items) {
-        for (const QString &text : {QString(item.Value), item.Len, item.ParamCode, item.Name,
+        for (const QString &text : {QString(item.Value), item.Len, item.ParamCode, QString(item.Name),
                                     QString(item.SourceContent), QString(item.DestContent)}) {
             QVERIFY2(zeroTerminated(text), qPrintable(text));
         }

@@ -243,7 +243,8 @@ void QueryController::NetPackageShow(const QString &payload)
             return;
         NetD &d = netD();
         const QString &SourcePackage = relay->SourcePackage;
-        const QString TrulyPackage = ReceiveTransFormat(SourcePackage);
+        const TReceivedFrame frame = ReceiveFrame(SourcePackage); // un-escaped and CRC checked in one pass
+        const QString &TrulyPackage = frame.TrulyPackage;
         QString sSendStr = SourcePackage;
         if (TrulyPackage != SourcePackage)
             sSendStr += QStringLiteral("(Truly ") + TrulyPackage + u')';
@@ -251,12 +252,12 @@ void QueryController::NetPackageShow(const QString &payload)
                              + QStringLiteral("  EquipmentIP:") + relay->EquipmentIp
                              + QStringLiteral("  EquipmentPort:") + relay->EquipmentPort;
 
-        if (!FrameCrcMatches(TrulyPackage)) {
+        if (!frame.CrcMatches) {
             log(head + u')' + u'\r' + sSendStr + QStringLiteral("  Check code error"), LogWhite);
             return;
         }
 
-        const TOnePackRecord rec = ResolveOnePackRecord(TrulyPackage, &d.catalogue);
+        const TOnePackRecord rec = ResolveOnePackRecord(frame, &d.catalogue);
         log(head + QStringLiteral("  StationNo.:0x") + rec.SiteNum + QStringLiteral("  EquipmentNo.:")
                 + QString::number(rec.EquipmentNum) + QStringLiteral("  SerialId:") + QString::number(rec.SerialId)
                 + u')' + u'\r' + sSendStr,
