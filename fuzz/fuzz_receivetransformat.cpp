@@ -1,5 +1,6 @@
-// Feeds arbitrary text through the receive path: un-escaping, CRC check, taking the
-// frame apart and the acceptance rules, and checks what must hold for any input.
+// Feeds arbitrary text through the receive path: un-escaping, CRC check (apart and in
+// one pass with the un-escaping), taking the frame apart and the acceptance rules, and
+// checks what must hold for any input.
 
 #include "protocol/crc16.h"
 #include "protocol/deviceframe.h"
@@ -30,6 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!record.StartFlag.isEmpty() && truly.size() % 2 == 0 && acceptance.CrcOk != FrameCrcMatches(truly))
             abort();
         (void)GetCRC16(truly);
+        // The one-pass receive gives the same text, CRC and verdict.
+        const TReceivedFrame received = ReceiveFrame(source);
+        if (received.TrulyPackage != truly || received.CrcMatches != FrameCrcMatches(truly))
+            abort();
+        if (truly.size() >= 8 && GetCRC16(QStringView(truly).mid(2, truly.size() - 8))
+                                     != (received.Crc ? Crc16ToHex(*received.Crc) : QString()))
+            abort();
+        if (ResolveOnePackRecord(received, nullptr).CrcCheckHex != record.CrcCheckHex)
+            abort();
     }
 
     // Un-escaping the hex of bytes matches the byte-level un-escaping.

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
+#include <memory>
+#include <utility>
+
 class TCommPackInfo;
 
 // A text of a resolved reply item. The resolver makes it a view into the one text its
@@ -142,4 +146,53 @@ private:
     QString m_own;
     const char16_t *m_view = nullptr;
     qsizetype m_size = 0;
+};
+
+// The one text of a reply, which its items' ReplyText views point into, shared under a
+// count of its own: the resolver hands every item its share with one write instead of
+// an atomic step per item. Copies and releases are atomic, as for QString.
+class SharedReplyText
+{
+public:
+    struct Block
+    {
+        std::atomic<qsizetype> refs;
+        std::unique_ptr<char16_t[]> chars;
+    };
+
+    // A text of size characters (to be written through chars()) whose count starts at
+    // shares; each adopt() takes one of them. Released whole when the last share goes.
+    static Block *make(qsizetype size, qsizetype shares)
+    {
+        return new Block{{shares}, std::make_unique_for_overwrite<char16_t[]>(size_t(qMax<qsizetype>(size, 1)))};
+    }
+    static SharedReplyText adopt(Block *b) noexcept
+    {
+        SharedReplyText t;
+        t.m_block = b;
+        return t;
+    }
+
+    SharedReplyText() noexcept = default;
+    SharedReplyText(const SharedReplyText &o) noexcept : m_block(o.m_block)
+    {
+        if (m_block)
+            m_block->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    SharedReplyText(SharedReplyText &&o) noexcept : m_block(std::exchange(o.m_block, nullptr)) {}
+    SharedReplyText &operator=(SharedReplyText o) noexcept
+    {
+        std::swap(m_block, o.m_block);
+        return *this;
+    }
+    ~SharedReplyText()
+    {
+        if (m_block && m_block->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete m_block;
+    }
+
+    const char16_t *chars() const noexcept { return m_block ? m_block->chars.get() : nullptr; }
+
+private:
+    Block *m_block = nullptr;
 };

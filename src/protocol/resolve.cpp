@@ -18,10 +18,11 @@ namespace {
 
 bool allHex(const char16_t *p, qsizetype n)
 {
+    // No early exit: objects are short and nearly always whole.
+    int bad = 0;
     for (qsizetype i = 0; i < n; ++i)
-        if (hexdigits::value(p[i]) < 0)
-            return false;
-    return true;
+        bad |= hexdigits::value(p[i]);
+    return bad >= 0;
 }
 
 // The length byte at p: two digits, or one when the text ends there; -1 when not hex.
@@ -121,10 +122,10 @@ TCommPackList ResolveCommPack(const QString &s, const QString &EquipmentType, co
     if (found.isEmpty())
         return list;
     // The text is complete: build each item with its share of it.
-    QString text(n + tail.size(), Qt::Uninitialized);
-    std::copy_n(p, n, reinterpret_cast<char16_t *>(text.data()));
-    std::copy_n(tail.constData(), tail.size(), reinterpret_cast<char16_t *>(text.data()) + n);
     list.reserve(found.size());
+    SharedReplyText::Block *text = SharedReplyText::make(n + tail.size(), found.size());
+    std::copy_n(p, n, text->chars.get());
+    std::copy_n(tail.constData(), tail.size(), text->chars.get() + n);
     for (const Place &place : found) {
         const auto *param = static_cast<const TModelParam *>(place.param);
         const QChar errorKey(place.errorKey);

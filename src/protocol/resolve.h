@@ -60,12 +60,12 @@ private:
 
 public:
     // For the resolver only (Place is its own): an item built in place in its list,
-    // texts pointing into the reply's finished text.
-    TCommPackInfo(const QString &reply, const Place &p, QString len, QString code, QString errorHint)
+    // texts pointing into the reply's finished text, whose share it adopts.
+    TCommPackInfo(SharedReplyText::Block *reply, const Place &p, QString len, QString code, QString errorHint)
         : Len(std::move(len)), ParamCode(std::move(code)), AlertLevel(p.alertLevel), ErrorHint(std::move(errorHint)),
-          m_reply(reply)
+          m_reply(SharedReplyText::adopt(reply))
     {
-        const char16_t *base = reinterpret_cast<const char16_t *>(m_reply.constData());
+        const char16_t *base = m_reply.chars();
         Value.setView(base + p.at, p.size);
         SourceContent.setView(base + p.at + 6, p.size - 6);
         Name.setView(base + p.nameFrom, p.nameSize);
@@ -100,7 +100,7 @@ private:
         ErrorHint = std::move(o.ErrorHint);
     }
 
-    QString m_reply; // the reply's text the views point into; shared, never written
+    SharedReplyText m_reply; // the reply's text the views point into; never written
 };
 
 // The texts of an item point into its own shared text, not into the item: moving its

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QtTest>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +48,7 @@ private slots:
     void snapshotIsSharedUntilAChange();
     void manyModels();
     void concurrentResolves();
+    void itemsSharedAcrossThreads();
 
 private:
     Catalogue m_catalogue;
@@ -290,6 +292,43 @@ void TestResolveSnapshot::concurrentResolves()
         thread.join();
     for (int f : faults)
         QCOMPARE(f, 0);
+}
+
+// The items of one reply share its text under a count of their own: copies taken and
+// dropped in several threads at once leave the count exactly where it was, and the text
+// lives as long as any item holds it, whichever goes last.
+void TestResolveSnapshot::itemsSharedAcrossThreads()
+{
+    SharedReplyText::Block *block = SharedReplyText::make(8, 1);
+    const SharedReplyText root = SharedReplyText::adopt(block);
+    // Every thread goes on until all have done their share, so that they overlap.
+    constexpr int kRounds = 200000;
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0;; ++i) {
+                SharedReplyText copy = root;
+                const SharedReplyText moved = std::move(copy);
+                SharedReplyText assigned;
+                assigned = moved;
+                if (i == kRounds)
+                    done.fetch_add(1);
+                if (i >= kRounds && done.load() == 4)
+                    break;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(block->refs.load(), qsizetype(1));
+
+    TCommPackList reply = ResolveCommPack(kReply, QStringLiteral("01"), m_catalogue);
+    QCOMPARE(reply.size(), 4);
+    TCommPackInfo last = reply.at(2);
+    reply.clear();
+    QCOMPARE(last.Value, QStringLiteral("04200401"));
+    QCOMPARE(last.DestContent, QStringLiteral("Sleep"));
 }
 
 QTEST_APPLESS_MAIN(TestResolveSnapshot)
