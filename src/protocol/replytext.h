@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QLatin1String>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <atomic>
@@ -75,6 +76,24 @@ public:
     bool contains(QStringView s) const { return view().contains(s); }
     bool contains(QLatin1String s) const { return view().contains(s); }
     bool contains(QChar c) const { return view().contains(c); }
+    qsizetype indexOf(QStringView s, qsizetype from = 0) const { return view().indexOf(s, from); }
+    qsizetype indexOf(QChar c, qsizetype from = 0) const { return view().indexOf(c, from); }
+    qsizetype lastIndexOf(QChar c) const { return view().lastIndexOf(c); }
+    int compare(QStringView s, Qt::CaseSensitivity cs = Qt::CaseSensitive) const { return view().compare(s, cs); }
+    QString section(QChar sep, qsizetype start, qsizetype end = -1,
+                    QString::SectionFlags flags = QString::SectionDefault) const
+    {
+        return toString().section(sep, start, end, flags);
+    }
+    QStringList split(QChar sep, Qt::SplitBehavior behavior = Qt::KeepEmptyParts) const
+    {
+        return toString().split(sep, behavior);
+    }
+    QString toUpper() const { return view().toString().toUpper(); }
+    QString toLower() const { return view().toString().toLower(); }
+    QString simplified() const { return view().toString().simplified(); }
+    QByteArray toUtf8() const { return view().toUtf8(); }
+    QByteArray toLatin1() const { return view().toLatin1(); }
 
     friend bool operator==(const ReplyText &a, const ReplyText &b) { return a.view() == b.view(); }
     friend bool operator==(const ReplyText &a, const QString &b) { return a.view() == QStringView(b); }
