@@ -461,7 +461,7 @@ QList<Reading> readingsOf(const QList<TCommPackInfo> &items, const Catalogue &ca
         const TModelParam *named = model ? model->find(item.ParamCode) : nullptr;
         Reading r;
         r.code = item.ParamCode;
-        r.name = named ? named->Name : item.Name;
+        r.name = named ? named->Name : item.Name.toString();
         r.value = item.DestContent.trimmed();
         r.unit = rec ? catalogue.GetUnit(rec->ParamUnit) : QString();
         r.settable = rec && Catalogue::CanSetOnModel(*rec, EquipmentType);
