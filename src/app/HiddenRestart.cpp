@@ -16,6 +16,7 @@ const char *const kTag = "tag";
 HiddenRestart::HiddenRestart(TfrmMain *main)
     : QObject(main)
     , m_main(main)
+    , m_label(main->lblShowRestart)
 {
     // No caption, but a place to click.
     m_main->lblShowRestart->setMinimumSize(24, 16);
@@ -27,7 +28,7 @@ HiddenRestart::HiddenRestart(TfrmMain *main)
 
 bool HiddenRestart::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_main->lblShowRestart && event->type() == QEvent::MouseButtonDblClick) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == m_label) {
         lblShowRestartDblClick();
         return true;
     }

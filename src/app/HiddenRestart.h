@@ -27,4 +27,7 @@ protected:
 
 private:
     TfrmMain *m_main;
+    // The filter compares with this, never with m_main's member: it also sees the
+    // label's events while the main window is being destroyed.
+    QObject *m_label;
 };

@@ -108,7 +108,11 @@ void tst_simunit_pty::fixedFramesOverSerial()
     write(client.wire("02", "04700400" "04420500"));
     QTRY_COMPARE(m_frames.size(), 3);
     v = clientViewOfFrame(m_frames.at(2), m_catalogue);
-    QCOMPARE(v.record.SerialId, 0x5FFF);
+    // Seen once under the sanitizers at high load: a third frame with serial 1. Say
+    // what the unit wrote if it comes back.
+    QVERIFY2(v.record.SerialId == 0x5FFF, qPrintable(QStringLiteral("frames: ") + QString::fromLatin1(m_frames.at(0).toHex()) + u' '
+                                                     + QString::fromLatin1(m_frames.at(1).toHex()) + u' '
+                                                     + QString::fromLatin1(m_frames.at(2).toHex())));
     QCOMPARE(v.record.ResponseFlag, QStringLiteral("00"));
     items = resolvedItems(v.record.ObjStr, QStringLiteral("01"), m_catalogue);
     QCOMPARE(items.value("0470").DestContent, m_sim->engine()->displayValue("0470"));
