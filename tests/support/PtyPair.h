@@ -2,12 +2,17 @@
 
 // A pseudo-terminal pair standing in for a serial cable: the code under test opens the
 // slave by its path through QSerialPort; the test plays the device on the master side.
+// The path is a link of this pair's own (as a USB adapter's /dev/serial/by-id name):
+// /dev/pts numbers are reused at once by other programs, so a port that vanished must
+// not come back as another test's terminal, nor share its lock file.
 
 #include <QByteArray>
 #include <QObject>
 #include <functional>
 #include <QSocketNotifier>
 #include <QString>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <pty.h>
@@ -28,7 +33,10 @@ public:
             m_master = m_slave = -1;
             return;
         }
-        m_path = QString::fromLocal8Bit(name);
+        m_device = QString::fromLocal8Bit(name);
+        m_path = m_dir.filePath(QStringLiteral("ttyCable"));
+        if (!m_dir.isValid() || !QFile::link(m_device, m_path))
+            m_path = m_device;
         ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
         m_notifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { readMaster(); });
@@ -44,6 +52,8 @@ public:
 
     bool isValid() const { return m_master >= 0; }
     QString slavePath() const { return m_path; }
+    // The terminal's own name (/dev/pts/N), as the system's port list shows it.
+    QString devicePath() const { return m_device; }
 
     // Bytes the code under test wrote to the port, as they came.
     QByteArray received() const { return m_received; }
@@ -77,6 +87,8 @@ public:
         if (m_slave >= 0)
             ::close(m_slave);
         m_slave = -1;
+        if (m_path != m_device)
+            QFile::remove(m_path);
     }
 
 private:
@@ -95,6 +107,8 @@ private:
 
     int m_master = -1;
     int m_slave = -1;
+    QTemporaryDir m_dir;
+    QString m_device;
     QString m_path;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QByteArray m_received;
