@@ -7,7 +7,7 @@
 //    gap between two 5 ms ticks of the GUI thread meanwhile (baseline: the export run on
 //    the GUI thread, which freezes it for the whole export);
 //  - the report of 43,200 records x 70 series: reply parsed and charted, with the peak
-//    memory of the process (baseline: QtCharts fed with every point, as the spec's
+//    memory of the process (baseline: QtCharts fed with every point, as the old client's
 //    component would be).
 // Needs the widgets library; runs offscreen; reads ../bin/LocalData.mdb.
 #include "core/Dialogs.h"
@@ -212,7 +212,7 @@ const QString &monthPayload()
 {
     static const QString payload = [] {
         QStringList codes;
-        for (const report::SeriesSpec &s : report::seriesTable())
+        for (const report::SeriesDef &s : report::seriesTable())
             if (!codes.contains(s.code.left(4)))
                 codes.append(s.code.left(4));
         QString p;

@@ -47,7 +47,7 @@ QColor colourOf(report::Colour c, const QColor &own)
     return own;
 }
 
-int slotOf(const report::SeriesSpec &s)
+int slotOf(const report::SeriesDef &s)
 {
     return s.chart < 6 ? s.page * 6 + s.chart : 30 + s.page * 4 + (s.chart - 6);
 }
@@ -55,7 +55,7 @@ int slotOf(const report::SeriesSpec &s)
 // The series of a page in chart order, uplink first.
 QList<int> pageSeries(int page)
 {
-    const QList<report::SeriesSpec> &table = report::seriesTable();
+    const QList<report::SeriesDef> &table = report::seriesTable();
     QList<int> out;
     for (int i = 0; i < table.size(); ++i)
         if (table[i].page == page)
@@ -173,10 +173,10 @@ TfrmReport::TfrmReport(ServerLink *link, TfrmHistory *history, TfrmAlertReport *
             m_controls.insert(w->objectName().toLower(), w);
 
     // lstChartSeriesInfo: every series of the table in creation order.
-    const QList<report::SeriesSpec> &table = report::seriesTable();
+    const QList<report::SeriesDef> &table = report::seriesTable();
     m_lines.reserve(size_t(table.size()));
     for (int i = 0; i < table.size(); ++i) {
-        const report::SeriesSpec &s = table[i];
+        const report::SeriesDef &s = table[i];
         CreateChartSeries(i, slotOf(s), s.chart >= 6 ? kBlue : (s.uplink ? kBlue : kGreen));
     }
     for (int slot = 0; slot < int(m_slots.size()); ++slot)
@@ -196,7 +196,7 @@ TfrmReport::~TfrmReport() = default;
 
 QWidget *TfrmReport::buildPage(int page)
 {
-    const QList<report::SeriesSpec> &table = report::seriesTable();
+    const QList<report::SeriesDef> &table = report::seriesTable();
     const QList<int> series = pageSeries(page);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -227,7 +227,7 @@ QWidget *TfrmReport::buildPage(int page)
     auto *statsGrid = new QGridLayout(stats);
     int row = 0;
     for (const int i : series) {
-        const report::SeriesSpec &s = table[i];
+        const report::SeriesDef &s = table[i];
         if (s.chart >= 6)
             continue;
         lastGrid->addWidget(new QLabel(s.caption, last), row / 5, (row % 5) * 2);

@@ -25,9 +25,9 @@ const char *const kCaptions[14] = {"Up Att", "Dn Att", "Up Manual Att", "Dn Manu
                                    "Dn AGC Att", "Up Gain", "Dn Gain", "Output Power", "Signal Strength",
                                    "Up Over Power", "Dn Over Power", "Up Oscillation", "Dn Oscillation"};
 
-SeriesSpec spec(int page, int p)
+SeriesDef seriesAt(int page, int p)
 {
-    SeriesSpec s;
+    SeriesDef s;
     s.code = QString::fromLatin1(kPages[page][p]);
     s.page = page;
     if (p < 8) {
@@ -44,17 +44,17 @@ SeriesSpec spec(int page, int p)
     return s;
 }
 
-QList<SeriesSpec> buildTable()
+QList<SeriesDef> buildTable()
 {
-    QList<SeriesSpec> table;
+    QList<SeriesDef> table;
     for (int page = 0; page < 5; ++page) {
         // A page's own parameters first, then those it shares with "LTE-A" ("b").
         for (int p = 0; p < 14; ++p)
             if (!QByteArray(kPages[page][p]).endsWith('b'))
-                table.append(spec(page, p));
+                table.append(seriesAt(page, p));
         for (int p = 0; p < 14; ++p)
             if (QByteArray(kPages[page][p]).endsWith('b'))
-                table.append(spec(page, p));
+                table.append(seriesAt(page, p));
     }
     return table;
 }
@@ -82,9 +82,9 @@ QString pointLabel(QStringView time, int xTypeFlag)
     return time.mid(xTypeFlag - 1, 2).toString();
 }
 
-const QList<SeriesSpec> &seriesTable()
+const QList<SeriesDef> &seriesTable()
 {
-    static const QList<SeriesSpec> table = buildTable();
+    static const QList<SeriesDef> table = buildTable();
     return table;
 }
 
@@ -135,7 +135,7 @@ void Series::clearPoints()
 
 Data::Data()
 {
-    const QList<SeriesSpec> &table = seriesTable();
+    const QList<SeriesDef> &table = seriesTable();
     series.resize(size_t(table.size()));
     for (int i = 0; i < table.size(); ++i) {
         series[size_t(i)].ParameterCode = table[i].code;

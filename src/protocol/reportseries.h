@@ -31,7 +31,7 @@ QString pointLabel(QStringView time, int xTypeFlag);
 enum class Colour : quint8 { Own, Black, Green, Red };
 
 // One charted parameter, in creation order.
-struct SeriesSpec
+struct SeriesDef
 {
     QString code;     // four hex digits, "b" appended for the second series of a parameter
     int page = 0;     // 0 "LTE-A" ... 4 "AWS"
@@ -39,7 +39,7 @@ struct SeriesSpec
     bool uplink = true;
     QString caption;  // short name for the statistics ("Up Att")
 };
-const QList<SeriesSpec> &seriesTable();
+const QList<SeriesDef> &seriesTable();
 const QStringList &pageCaptions();   // "LTE-A", "LTE-V", "Cellular", "PCS", "AWS"
 const QStringList &chartTitles();    // the six charts of a page
 const QStringList &alarmTitles();    // "Uplink Output Power", ... of the alert-state window

@@ -272,7 +272,7 @@ private slots:
 
     void seriesTable()
     {
-        const QList<report::SeriesSpec> &t = report::seriesTable();
+        const QList<report::SeriesDef> &t = report::seriesTable();
         QCOMPARE(t.size(), 70);
         QStringList lteV;
         for (const auto &s : t)
