@@ -1,6 +1,7 @@
 // The main window's arrangement after each kind of login, and after "Change User"
 // from one to the next: ordinary user, super user, local link, ordinary user again.
 // Writes one picture per arrangement to build/window-shots/.
+#include "../support/ClientLogin.h"
 #include "ScriptedDialogs.h"
 #include "app/ClientApp.h"
 #include "app/LoginGate.h"
@@ -54,16 +55,7 @@ class TestArrangements : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
 
-    // A copy: the client writes into its database (the logo's place).
-    QString database()
-    {
-        const QString path = m_dir.filePath("LocalData.mdb");
-        if (!QFile::exists(path)) {
-            QFile::copy(ORVANE_BIN_DIR "/LocalData.mdb", path);
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        }
-        return path;
-    }
+    QString database() { return writableDatabase(m_dir.path()); }
 
 private slots:
     void changeUserBetweenAllKinds_data()
@@ -89,8 +81,7 @@ private slots:
         main->resize(1100, 700);
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main));
-        const QString out = QStringLiteral(ORVANE_BIN_DIR "/../window-shots");
-        QDir().mkpath(out);
+        const QString out = windowShotsDir();
 
         for (int i = 0; i < gate.script.size(); ++i) {
             const Arrangement a = gate.script.at(i);

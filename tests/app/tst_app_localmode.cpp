@@ -1,6 +1,7 @@
 // Local mode as a user meets it: the login window opens the serial link to a simulated
 // unit that sends an alarm report while it is being identified; a second "Login" while
 // the port settles; the main window's local arrangement. Writes a picture.
+#include "../support/ClientLogin.h"
 #include "ScriptedDialogs.h"
 #include "app/ClientApp.h"
 #include "app/IniFile.h"
@@ -25,39 +26,12 @@
 #include <QTreeView>
 #include <QtTest>
 
-namespace {
-
-// The login already happened through the real login window.
-class AlreadyLoggedIn : public LoginGate
-{
-public:
-    explicit AlreadyLoggedIn(TfrmLogin *login) : m_login(login) {}
-    bool execLogin() override { return true; }
-    QString serverAddress() const override { return m_login->serverAddress(); }
-    QString comName() const override { return m_login->comName(); }
-    void focusUserNameNextTime() override {}
-
-private:
-    TfrmLogin *m_login;
-};
-
-} // namespace
-
 class TestLocalMode : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
 
-    // A copy: the client writes into its database (the logo's place).
-    QString database()
-    {
-        const QString path = m_dir.filePath("LocalData.mdb");
-        if (!QFile::exists(path)) {
-            QFile::copy(ORVANE_BIN_DIR "/LocalData.mdb", path);
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        }
-        return path;
-    }
+    QString database() { return writableDatabase(m_dir.path()); }
     QProcess m_unit;
     QString m_unitOut;
     QString m_pty;
@@ -144,10 +118,7 @@ private slots:
         QCOMPARE(IniFile(m_dir.filePath("ClientConfig.ini")).readString("Set", "ComName", ""), m_pty);
 
         AlreadyLoggedIn gate(login());
-        main()->setLoginGate(&gate);
-        main()->resize(1100, 700);
-        main()->show();
-        main()->FormShow();
+        showAfterLogin(*main(), gate, QSize(1100, 700));
         QTest::mouseDClick(main()->Panel3, Qt::LeftButton);   // diagnostic view on
         QVERIFY(!main()->Panel4->isHidden());
 
@@ -165,8 +136,7 @@ private slots:
         QVERIFY(main()->pnAddBooster->isHidden());
         QVERIFY(!main()->pnSite->isHidden());
         QVERIFY(main()->StatusBar1->text().startsWith(" Local:" + m_pty));
-        const QString out = QStringLiteral(ORVANE_BIN_DIR "/../window-shots");
-        QDir().mkpath(out);
+        const QString out = windowShotsDir();
         QVERIFY(main()->grab().save(out + "/main-local.png"));
     }
 

@@ -1,5 +1,6 @@
 // The login window driven as a user drives it: keys to the focused box, clicks on the
 // real buttons, against a small server that answers the login frame.
+#include "../support/ClientLogin.h"
 #include "ScriptedDialogs.h"
 #include "app/ClientApp.h"
 #include "app/IniFile.h"
@@ -54,16 +55,7 @@ class TestLoginKeys : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
 
-    // A copy: the client writes into its database (the logo's place).
-    QString database()
-    {
-        const QString path = m_dir.filePath("LocalData.mdb");
-        if (!QFile::exists(path)) {
-            QFile::copy(ORVANE_BIN_DIR "/LocalData.mdb", path);
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        }
-        return path;
-    }
+    QString database() { return writableDatabase(m_dir.path()); }
     std::unique_ptr<ClientApp> m_app;
     LoginServer m_server;
 
@@ -114,8 +106,7 @@ class TestLoginKeys : public QObject
 
     static QString shotDir()
     {
-        const QString out = QStringLiteral(ORVANE_BIN_DIR "/../window-shots");
-        QDir().mkpath(out);
+        const QString out = windowShotsDir();
         return out;
     }
 

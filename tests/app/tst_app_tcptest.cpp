@@ -2,6 +2,7 @@
 // pseudo-terminal is pointed at the client's test listener, the panel's query is
 // repeated on the test thread, the strip counts what goes out and comes back, and
 // stopping it shows the rate. Driven with clicks and keys as a user does.
+#include "../support/ClientLogin.h"
 #include "ScriptedDialogs.h"
 #include "app/ClientApp.h"
 #include "app/DmNet.h"
@@ -30,19 +31,6 @@
 #include <QtTest>
 
 namespace {
-
-class AlreadyLoggedIn : public LoginGate
-{
-public:
-    explicit AlreadyLoggedIn(TfrmLogin *login) : m_login(login) {}
-    bool execLogin() override { return true; }
-    QString serverAddress() const override { return m_login->serverAddress(); }
-    QString comName() const override { return m_login->comName(); }
-    void focusUserNameNextTime() override {}
-
-private:
-    TfrmLogin *m_login;
-};
 
 // "…Send:12  Receive:11…" -> {12, 11}; {-1, -1} when the text has no counters.
 QPair<int, int> counters(const QString &text)
@@ -117,9 +105,8 @@ private slots:
 
         ClientApp app;
         QString error;
-        // A copy: logging in stores the logo's place in the database.
-        const QString db = m_dir.filePath("LocalData.mdb");
-        QVERIFY(QFile::copy(ORVANE_BIN_DIR "/LocalData.mdb", db));
+        const QString db = writableDatabase(m_dir.path());
+        QVERIFY(!db.isEmpty());
         QVERIFY2(app.start(db, m_dir.path(), &error), qPrintable(error));
         TfrmMain *main = app.mainWindow();
         TfrmLogin *login = app.loginWindow();
@@ -141,10 +128,7 @@ private slots:
         QTest::mouseClick(login->btnLogin, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!login->isVisible(), 10000);
         AlreadyLoggedIn gate(login);
-        main->setLoginGate(&gate);
-        main->resize(1100, 700);
-        main->show();
-        main->FormShow();
+        showAfterLogin(*main, gate, QSize(1100, 700));
         PanelHost *panels = main->panelHost();
         QTRY_VERIFY_WITH_TIMEOUT(panels->visibleIndex() >= 0, 15000);
 
@@ -179,8 +163,7 @@ private slots:
                                      && counters(main->lblTcpCount->text()).second >= 3,
                                  15000);
         QVERIFY(m_unitOut.contains("server: 127.0.0.1:" + QByteArray::number(listenPort)));
-        const QString shots = QStringLiteral(ORVANE_BIN_DIR "/../window-shots");
-        QDir().mkpath(shots);
+        const QString shots = windowShotsDir();
         QVERIFY(main->grab().save(shots + "/tcp-test-running.png"));
 
         QTest::mouseClick(main->btnTcpTest, Qt::LeftButton);

@@ -3,7 +3,9 @@
 // The whole client as start-up wires it, logged in to the simulated monitoring server,
 // and a simulated unit on a pseudo-terminal that the add window can open.
 
+#include "../support/ClientLogin.h"
 #include "ScriptedDialogs.h"
+#include "../support/ShippedCatalogue.h"
 #include "ServerSim.h"
 #include "ServerStore.h"
 #include "UnitEngine.h"
@@ -32,47 +34,6 @@
 
 namespace eqfix {
 
-class AlreadyLoggedIn : public LoginGate
-{
-public:
-    explicit AlreadyLoggedIn(TfrmLogin *login) : m_login(login) {}
-    bool execLogin() override { return true; }
-    QString serverAddress() const override { return m_login->serverAddress(); }
-    QString comName() const override { return m_login->comName(); }
-    void focusUserNameNextTime() override {}
-
-private:
-    TfrmLogin *m_login;
-};
-
-inline bool loadCatalogue(Catalogue &catalogue)
-{
-    QString error;
-    auto db = openLocalDatabase(QStringLiteral(ORVANE_BIN_DIR "/LocalData.mdb"), &error);
-    if (!db)
-        return false;
-    try {
-        catalogue.LoadLocalParameterList(*db);
-    } catch (const std::exception &) {
-        return false;
-    }
-    return true;
-}
-
-// The first node with this text, depth first.
-inline QModelIndex findText(QAbstractItemModel *model, const QString &text, const QModelIndex &parent = {})
-{
-    for (int r = 0; r < model->rowCount(parent); ++r) {
-        const QModelIndex i = model->index(r, 0, parent);
-        if (i.data().toString() == text)
-            return i;
-        const QModelIndex below = findText(model, text, i);
-        if (below.isValid())
-            return below;
-    }
-    return {};
-}
-
 // Picks an entry of a combo box from its drop-down list, as a user does.
 inline bool pick(QComboBox *box, const QString &text)
 {
@@ -88,13 +49,6 @@ inline bool pick(QComboBox *box, const QString &text)
     return box->currentIndex() == row;
 }
 
-inline QString shotsDir()
-{
-    const QString out = QStringLiteral(ORVANE_BIN_DIR "/../window-shots");
-    QDir().mkpath(out);
-    return out;
-}
-
 // Server, client and (on demand) a unit on a pseudo-terminal.
 struct Rig
 {
@@ -103,6 +57,7 @@ struct Rig
     std::unique_ptr<ClientApp> app;
     std::unique_ptr<AlreadyLoggedIn> gate;
     Catalogue unitCatalogue;
+    QString unitCatalogueError;
     UnitSimulator *unit = nullptr; // owned by unitOwner
     std::unique_ptr<QObject> unitOwner;
     QString unitPort;
@@ -149,17 +104,14 @@ struct Rig
             return false;
         gate = std::make_unique<AlreadyLoggedIn>(l);
         TfrmMain *main = app->mainWindow();
-        main->setLoginGate(gate.get());
-        main->resize(1100, 700);
-        main->show();
-        main->FormShow();
+        showAfterLogin(*main, *gate, QSize(1100, 700));
         return QTest::qWaitFor([main] { return main->TreeView->model()->rowCount() > 0; }, 10000);
     }
 
     // A unit of type 05 on a pseudo-terminal, listed among the serial ports.
     bool startUnit(const QString &id = QStringLiteral("ORVLAB0001"), quint32 site = 0x01020304)
     {
-        if (unitCatalogue.lstParamProperty.isEmpty() && !loadCatalogue(unitCatalogue))
+        if (unitCatalogue.lstParamProperty.isEmpty() && !loadShippedCatalogue(&unitCatalogueError, &unitCatalogue))
             return false;
         unitOwner = std::make_unique<QObject>();
         auto *engine = new UnitEngine(5, id, site, unitCatalogue);
@@ -178,7 +130,7 @@ struct Rig
     QAbstractItemModel *tree() const { return main()->TreeView->model(); }
     bool select(const QString &text)
     {
-        const QModelIndex i = findText(tree(), text);
+        const QModelIndex i = findTreeText(tree(), text);
         if (!i.isValid())
             return false;
         main()->TreeView->expandAll();

@@ -92,7 +92,7 @@ private slots:
         QVERIFY(add->Panel3->isEnabled());
         QCOMPARE(add->edtMacAddress->text(), engine->displayValue("0137"));
         QVERIFY(add->rdoIp->isChecked());
-        QVERIFY(add->grab().save(shotsDir() + "/equipment-add.png"));
+        QVERIFY(add->grab().save(windowShotsDir() + "/equipment-add.png"));
 
         // Name checks, in the window's order, with the focus on the field.
         typeInto(add->edtEquipmentName, "Lab*Booster");

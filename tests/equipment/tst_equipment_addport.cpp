@@ -161,7 +161,8 @@ private slots:
         QVERIFY(rig.startUnit(QStringLiteral("ORVLOCAL01")));
         m_comName = rig.unitPort;
         makeWindow(false);
-        loadCatalogue(netD().catalogue);
+        QString why;
+        QVERIFY2(loadShippedCatalogue(&why), qPrintable(why));
         // The local link as the login window makes it, on the unit's port.
         QList<QPair<QString, QString>> identified;
         auto link = std::make_unique<TLocalCom>([](quint8) {},
@@ -187,7 +188,7 @@ private slots:
         // Read at once on the login window's port.
         QTRY_COMPARE_WITH_TIMEOUT(add->cboServerPort->currentText(), QStringLiteral("5212"), 5000);
         QCOMPARE(add->edtEquipmentCode->text(), QStringLiteral("ORVLOCAL01"));
-        QVERIFY(add->grab().save(shotsDir() + "/equipment-property-local.png"));
+        QVERIFY(add->grab().save(windowShotsDir() + "/equipment-property-local.png"));
 
         add->close();
         QVERIFY(!add->comm()->isOpen());

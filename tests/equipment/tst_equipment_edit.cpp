@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(edit->edtEquipmentName->text(), QStringLiteral("Garage"));
         // The unit's answer fills the read-only boxes.
         QTRY_VERIFY_WITH_TIMEOUT(!edit->edt000A->text().isEmpty() && !edit->edt0137->text().isEmpty(), 10000);
-        QVERIFY(edit->grab().save(shotsDir() + "/equipment-edit.png"));
+        QVERIFY(edit->grab().save(windowShotsDir() + "/equipment-edit.png"));
 
         // Refusals keep the window open with the typed values.
         retype(edit->edtEquipmentName, "Ga*rage");
@@ -122,11 +122,11 @@ private slots:
         // "No" keeps it.
         QVERIFY(popupItem(rig, "miDelEquipment"));
         QCOMPARE(boxes.lastText(), QStringLiteral("Do you want to delete Cold Store?"));
-        QVERIFY(findText(rig.tree(), "Cold Store").isValid());
+        QVERIFY(findTreeText(rig.tree(), "Cold Store").isValid());
         // The Delete key on the node, then Yes.
         boxes.confirmAnswers.enqueue(true);
         QTest::keyClick(rig.main()->TreeView, Qt::Key_Delete);
-        QVERIFY(!findText(rig.tree(), "Cold Store").isValid());
+        QVERIFY(!findTreeText(rig.tree(), "Cold Store").isValid());
         QVERIFY(!netD().lstAlertImage.join(',').contains("ORV1000002"));
         QTRY_VERIFY_WITH_TIMEOUT(!rig.stored("ORV1000002"), 5000);
         const auto binned = rig.binned("alice", "ORV1000002");
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(bin->model()->index(0, RecycleBinModel::DelTime).data().toString(), binned->delTime);
         QCOMPARE(bin->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Delete Time"));
         QCOMPARE(bin->ListView1->columnWidth(1), 185);
-        QVERIFY(bin->grab().save(shotsDir() + "/equipment-recycle.png"));
+        QVERIFY(bin->grab().save(windowShotsDir() + "/equipment-recycle.png"));
 
         // Without a selected row the menu offers nothing.
         bin->PopupMenu1Popup();
@@ -163,8 +163,8 @@ private slots:
         QCOMPARE(rig.stored("ORV1000002")->folder, QStringLiteral("Warehouse"));
         QVERIFY(!rig.binned("alice", "ORV1000002"));
         QCOMPARE(bin->model()->rowCount(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(findText(rig.tree(), "Cold Store").isValid(), 5000);
-        QCOMPARE(findText(rig.tree(), "Cold Store").parent().data().toString(), QStringLiteral("Warehouse"));
+        QTRY_VERIFY_WITH_TIMEOUT(findTreeText(rig.tree(), "Cold Store").isValid(), 5000);
+        QCOMPARE(findTreeText(rig.tree(), "Cold Store").parent().data().toString(), QStringLiteral("Warehouse"));
         bin->close();
 
         // Delete again and finally delete it from the bin.
@@ -197,7 +197,7 @@ private slots:
         boxes.confirmAnswers.enqueue(true);
         QVERIFY(popupItem(rig, "miDelEquipment"));
         QCOMPARE(boxes.lastText(), QStringLiteral("Delete fail."));
-        QVERIFY(findText(rig.tree(), "Basement").isValid());
+        QVERIFY(findTreeText(rig.tree(), "Basement").isValid());
         QVERIFY(rig.stored("ORV1000005"));
     }
 

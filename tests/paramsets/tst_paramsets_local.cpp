@@ -3,6 +3,7 @@
 // changed behind the client's back, "Load Parameters…" shows the difference and
 // "Apply" of the ticked row sets the unit back, read back from the unit itself. Files of
 // another model, damaged files and unknown codes are refused and change nothing.
+#include "../support/ClientLogin.h"
 #include "../support/QueryWindow.h"
 #include "../support/ScriptedDialogs.h"
 #include "../support/UnitSimProcess.h"
@@ -106,10 +107,7 @@ private slots:
         m_sets->setBusy([main = m_w->main.get()] { return main->timIntervalClick->isActive(); });
         m_login = std::make_unique<TfrmLogin>();
         m_w->main->setLoginGate(m_login.get());
-        m_login->rdoLocal->click();
-        m_login->cboComDropDown();
-        m_login->cboCom->setCurrentText(m_pty);
-        m_login->btnLoginClick();
+        logInLocallyThroughWindow(*m_login, m_pty);
         QVERIFY2(m_boxes->shown.isEmpty(), qPrintable(m_boxes->lastText()));
         m_w->main->timIntervalClick->setInterval(300);
         m_w->main->resize(1100, 760);

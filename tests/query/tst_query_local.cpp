@@ -2,6 +2,7 @@
 // pseudo-terminal, the unit's panel is shown, "Refresh" fills it with the unit's values
 // (in several pieces over the 250-byte frames of the serial link) and "Apply" changes
 // them on the unit, as the unit's own control lines report.
+#include "../support/ClientLogin.h"
 #include "../support/QueryWindow.h"
 #include "../support/ScriptedDialogs.h"
 #include "../support/UnitSimProcess.h"
@@ -68,10 +69,7 @@ private slots:
         m_w = std::make_unique<QueryWindow>(m_dir.path());
         m_login = std::make_unique<TfrmLogin>();
         m_w->main->setLoginGate(m_login.get());
-        m_login->rdoLocal->click();
-        m_login->cboComDropDown();
-        m_login->cboCom->setCurrentText(m_pty);
-        m_login->btnLoginClick();
+        logInLocallyThroughWindow(*m_login, m_pty);
         QVERIFY2(m_boxes->shown.isEmpty(), qPrintable(m_boxes->lastText()));
         QVERIFY(!netD().RemoteMode);
         QCOMPARE(netD().MaxPackageLen, 250);

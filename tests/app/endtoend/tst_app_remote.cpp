@@ -1,6 +1,7 @@
 // The whole client as start-up wires it, against the simulated monitoring server:
 // log in as a demo user, the tree arrives, selecting an on-line booster shows its
 // model panel with the unit's readings. Writes a picture to build/window-shots/.
+#include "../../support/ClientLogin.h"
 #include "../../support/ScriptedDialogs.h"
 #include "../../support/SimServer.h"
 
@@ -22,38 +23,10 @@
 #include <QTreeView>
 #include <QtTest>
 
-// The login already happened through the real login window; the main window's show
-// then goes on as after a successful modal login.
-class AlreadyLoggedIn : public LoginGate
-{
-public:
-    explicit AlreadyLoggedIn(TfrmLogin *login) : m_login(login) {}
-    bool execLogin() override { return true; }
-    QString serverAddress() const override { return m_login->serverAddress(); }
-    QString comName() const override { return m_login->comName(); }
-    void focusUserNameNextTime() override {}
-
-private:
-    TfrmLogin *m_login;
-};
-
 class TestRemote : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-
-    static QModelIndex findText(QAbstractItemModel *model, const QString &text, const QModelIndex &parent = {})
-    {
-        for (int r = 0; r < model->rowCount(parent); ++r) {
-            const QModelIndex i = model->index(r, 0, parent);
-            if (i.data().toString() == text)
-                return i;
-            const QModelIndex below = findText(model, text, i);
-            if (below.isValid())
-                return below;
-        }
-        return {};
-    }
 
     // The simulated server with the demo data and its hosted units, on a free port;
     // line states are pushed on their clock as well.
@@ -85,10 +58,7 @@ class TestRemote : public QObject
         if (!QTest::qWaitFor([login] { return !login->isVisible(); }, 10000))
             return false;
         m_gate = std::make_unique<AlreadyLoggedIn>(login);
-        main->setLoginGate(m_gate.get());
-        main->resize(1280, 800);
-        main->show();
-        main->FormShow();
+        showAfterLogin(*main, *m_gate);
         return true;
     }
 
@@ -111,13 +81,13 @@ private slots:
         // The tree arrives with alice's folders and boosters.
         QAbstractItemModel *model = main->TreeView->model();
         QVERIFY(model);
-        QTRY_VERIFY_WITH_TIMEOUT(findText(model, "Warehouse").isValid(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(findText(model, "Dock Booster").isValid(), 10000);
-        QVERIFY(findText(model, "Office").isValid());
+        QTRY_VERIFY_WITH_TIMEOUT(findTreeText(model, "Warehouse").isValid(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findTreeText(model, "Dock Booster").isValid(), 10000);
+        QVERIFY(findTreeText(model, "Office").isValid());
 
         // Selecting an on-line booster shows its panel and fills it with readings.
         QTRY_VERIFY_WITH_TIMEOUT(netD().lstAlertImage.join(',').contains("ORV1000001"), 10000);
-        const QModelIndex dock = findText(model, "Dock Booster");
+        const QModelIndex dock = findTreeText(model, "Dock Booster");
         main->TreeView->expandAll();
         main->TreeView->setCurrentIndex(dock);
         QTRY_COMPARE_WITH_TIMEOUT(netD().OperateEquipmentCode, QString("ORV1000001"), 5000);
@@ -135,8 +105,7 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(filled() >= 5, 15000);
 
-        const QString out = QStringLiteral(ORVANE_BIN_DIR "/../window-shots");
-        QDir().mkpath(out);
+        const QString out = windowShotsDir();
         QCoreApplication::processEvents();
         QVERIFY(main->grab().save(out + "/main-remote-alice.png"));
 
@@ -163,19 +132,18 @@ private slots:
 
         QAbstractItemModel *model = main->TreeView->model();
         for (const char *user : {"alice", "bob", "dave"})
-            QTRY_VERIFY_WITH_TIMEOUT(findText(model, user).isValid(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(findText(model, "Offline Shed").isValid(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(findTreeText(model, user).isValid(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findTreeText(model, "Offline Shed").isValid(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(netD().lstAlertImage.join(',').contains("ORV1000001"), 10000);
         // A booster that never came on line is drawn grey, an on-line one is not.
-        const QModelIndex shed = findText(model, "Offline Shed");
-        const QModelIndex dock = findText(model, "Dock Booster");
+        const QModelIndex shed = findTreeText(model, "Offline Shed");
+        const QModelIndex dock = findTreeText(model, "Dock Booster");
         QCOMPARE(shed.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(128, 128, 128));
         QVERIFY(dock.data(Qt::ForegroundRole).value<QBrush>().color() != QColor(128, 128, 128));
 
         main->TreeView->expandAll();
         QCoreApplication::processEvents();
-        const QString out = QStringLiteral(ORVANE_BIN_DIR "/../window-shots");
-        QDir().mkpath(out);
+        const QString out = windowShotsDir();
         QVERIFY(main->grab().save(out + "/main-remote-super.png"));
     }
 };

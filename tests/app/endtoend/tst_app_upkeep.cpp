@@ -4,6 +4,7 @@
 // states and keeps what the user typed; a refused re-login leaves everything as it was;
 // the hidden restart command; the keep-alive waits while the user queries.
 // Writes pictures of the off-line tree and of the recovered one to build/window-shots/.
+#include "../../support/ClientLogin.h"
 #include "ScriptedDialogs.h"
 #include "ServerSession.h"
 #include "ServerSim.h"
@@ -38,32 +39,6 @@
 
 namespace {
 
-class AlreadyLoggedIn : public LoginGate
-{
-public:
-    explicit AlreadyLoggedIn(TfrmLogin *login) : m_login(login) {}
-    bool execLogin() override { return true; }
-    QString serverAddress() const override { return m_login->serverAddress(); }
-    QString comName() const override { return m_login->comName(); }
-    void focusUserNameNextTime() override {}
-
-private:
-    TfrmLogin *m_login;
-};
-
-QModelIndex findText(const QAbstractItemModel *model, const QString &text, const QModelIndex &parent = {})
-{
-    for (int r = 0; r < model->rowCount(parent); ++r) {
-        const QModelIndex i = model->index(r, 0, parent);
-        if (i.data().toString() == text)
-            return i;
-        const QModelIndex below = findText(model, text, i);
-        if (below.isValid())
-            return below;
-    }
-    return {};
-}
-
 // Pictures of every booster node, by name.
 QMap<QString, int> boosterPictures(const QAbstractItemModel *model, const QModelIndex &parent = {})
 {
@@ -86,13 +61,6 @@ bool allOffline(const QAbstractItemModel *model)
         if (picture != EquipmentTreeModel::BoosterOffline)
             return false;
     return true;
-}
-
-QString shotsDir()
-{
-    const QString out = QStringLiteral(ORVANE_BIN_DIR "/../window-shots");
-    QDir().mkpath(out);
-    return out;
 }
 
 } // namespace
@@ -124,9 +92,8 @@ class TestUpkeepEndToEnd : public QObject
     bool loginAndShow(ClientApp &app, const QString &user, const QString &password)
     {
         netD().reset();
-        // A copy: logging in stores the logo's place in the database.
-        const QString db = m_dir.filePath("LocalData.mdb");
-        if (!QFile::exists(db) && !QFile::copy(ORVANE_BIN_DIR "/LocalData.mdb", db))
+        const QString db = writableDatabase(m_dir.path());
+        if (db.isEmpty())
             return false;
         QString error;
         if (!app.start(db, m_dir.path(), &error))
@@ -142,10 +109,7 @@ class TestUpkeepEndToEnd : public QObject
         if (!QTest::qWaitFor([login] { return !login->isVisible(); }, 10000))
             return false;
         m_gate = std::make_unique<AlreadyLoggedIn>(login);
-        main->setLoginGate(m_gate.get());
-        main->resize(1100, 700);
-        main->show();
-        main->FormShow();
+        showAfterLogin(*main, *m_gate, QSize(1100, 700));
         return true;
     }
 
@@ -156,7 +120,7 @@ class TestUpkeepEndToEnd : public QObject
     {
         QTreeView *view = main->TreeView;
         view->expandAll();
-        const QModelIndex at = findText(view->model(), name);
+        const QModelIndex at = findTreeText(view->model(), name);
         if (!at.isValid())
             return nullptr;
         view->scrollTo(at);
@@ -205,7 +169,7 @@ private slots:
         QVERIFY(state);
         QCOMPARE(state->text(), QString("Connected"));
         QAbstractItemModel *model = main->TreeView->model();
-        QTRY_VERIFY_WITH_TIMEOUT(findText(model, "Dock Booster").isValid(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findTreeText(model, "Dock Booster").isValid(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(netD().lstAlertImage.join(',').contains("ORV1000001"), 10000);
         main->Panel3DblClick(); // the message pane, to see the loss and recovery lines
         QWidget *panel = selectAndWaitForReadings(main, "Dock Booster");
@@ -223,7 +187,7 @@ private slots:
         QCOMPARE(edit->text(), QString("17"));
         QVERIFY(panelcontrols::isChanged(edit));
         main->TreeView->collapseAll();
-        main->TreeView->expand(findText(model, "Warehouse"));
+        main->TreeView->expand(findTreeText(model, "Warehouse"));
 
         // The server dies (after every frame it sent was handled).
         QTRY_VERIFY_WITH_TIMEOUT(main->serverLink()->receiveBuffer().isEmpty(), 10000);
@@ -238,7 +202,7 @@ private slots:
         QCOMPARE(edit->text(), QString("17"));
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.lastText()));
         QCoreApplication::processEvents();
-        QVERIFY(main->grab().save(shotsDir() + "/upkeep-offline-tree.png"));
+        QVERIFY(main->grab().save(windowShotsDir() + "/upkeep-offline-tree.png"));
 
         // A server is back on the same port: the client logs in again by itself.
         sim = startServer("server.db");
@@ -250,8 +214,8 @@ private slots:
         // The same booster is selected, its folder open, the typed value still there.
         QCOMPARE(netD().OperateEquipmentCode, QString("ORV1000001"));
         QCOMPARE(main->TreeView->currentIndex().data().toString(), QString("Dock Booster"));
-        QVERIFY(main->TreeView->isExpanded(findText(model, "Warehouse")));
-        QVERIFY(!main->TreeView->isExpanded(findText(model, "Office")));
+        QVERIFY(main->TreeView->isExpanded(findTreeText(model, "Warehouse")));
+        QVERIFY(!main->TreeView->isExpanded(findTreeText(model, "Office")));
         // The booster came back on line and was queried: its readings are there again.
         QTRY_VERIFY_WITH_TIMEOUT(settableEdit(panel, 1) && !settableEdit(panel, 1)->text().isEmpty(), 10000);
         QCOMPARE(edit->text(), QString("17"));
@@ -261,7 +225,7 @@ private slots:
         QCOMPARE(log.count("Server connection lost at "), 1);
         QCOMPARE(log.count("Server connection restored"), 1);
         QCoreApplication::processEvents();
-        QVERIFY(main->grab().save(shotsDir() + "/upkeep-recovered-tree.png"));
+        QVERIFY(main->grab().save(windowShotsDir() + "/upkeep-recovered-tree.png"));
 
         // The user's own Refresh ends the keeping: the unit's value comes back.
         QTRY_VERIFY_WITH_TIMEOUT(!main->timIntervalClick->isActive(), 5000);
@@ -302,7 +266,7 @@ private slots:
         QVERIFY(loginAndShow(app, "alice", "alice1234"));
         TfrmMain *main = app.mainWindow();
         QAbstractItemModel *model = main->TreeView->model();
-        QTRY_VERIFY_WITH_TIMEOUT(findText(model, "Dock Booster").isValid(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findTreeText(model, "Dock Booster").isValid(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(netD().lstAlertImage.join(',').contains("ORV1000001"), 10000);
         // Every frame the server sent is handled before it goes.
         QTRY_VERIFY_WITH_TIMEOUT(main->serverLink()->receiveBuffer().isEmpty(), 10000);
@@ -407,7 +371,7 @@ private slots:
         m_port = saved;
         TfrmMain *main = app.mainWindow();
         QAbstractItemModel *model = main->TreeView->model();
-        QTRY_VERIFY_WITH_TIMEOUT(findText(model, "Field Unit").isValid(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findTreeText(model, "Field Unit").isValid(), 10000);
         // The super user works on one of bob's boosters: the re-login is still the super user's.
         QWidget *panel = selectAndWaitForReadings(main, "Shop 12");
         QVERIFY(panel);
@@ -424,7 +388,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(stateLabel(main)->text(), QString("Connected"), 10000);
         QVERIFY(netD().SuperUser);
         for (const char *user : {"alice", "bob", "dave"})
-            QTRY_VERIFY_WITH_TIMEOUT(findText(model, user).isValid(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(findTreeText(model, user).isValid(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(boosterPictures(model).value("Shop 12"), int(EquipmentTreeModel::BoosterOnline), 10000);
         QCOMPARE(boosterPictures(model).value("Offline Shed"), int(EquipmentTreeModel::BoosterOffline));
         QCOMPARE(main->TreeView->currentIndex().data().toString(), QString("Shop 12"));

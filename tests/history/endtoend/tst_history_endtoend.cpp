@@ -1,6 +1,7 @@
 // The history and report windows of the whole client against the simulated server's
 // stored readings: half a day of back-filled readings of alice's Dock Booster, read
 // through "History Query", the alert page and the report, sent in several frames.
+#include "../../support/ClientLogin.h"
 #include "ScriptedDialogs.h"
 #include "ServerSim.h"
 #include "ServerStore.h"
@@ -29,37 +30,11 @@
 #include <QTreeView>
 #include <QtTest>
 
-class AlreadyLoggedIn : public LoginGate
-{
-public:
-    explicit AlreadyLoggedIn(TfrmLogin *login) : m_login(login) {}
-    bool execLogin() override { return true; }
-    QString serverAddress() const override { return m_login->serverAddress(); }
-    QString comName() const override { return m_login->comName(); }
-    void focusUserNameNextTime() override {}
-
-private:
-    TfrmLogin *m_login;
-};
-
 class TestHistoryEndToEnd : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
     std::unique_ptr<AlreadyLoggedIn> m_gate;
-
-    static QModelIndex findText(QAbstractItemModel *model, const QString &text, const QModelIndex &parent = {})
-    {
-        for (int r = 0; r < model->rowCount(parent); ++r) {
-            const QModelIndex i = model->index(r, 0, parent);
-            if (i.data().toString() == text)
-                return i;
-            const QModelIndex below = findText(model, text, i);
-            if (below.isValid())
-                return below;
-        }
-        return {};
-    }
 
 private slots:
     void storedReadingsThroughTheWindows()
@@ -93,13 +68,11 @@ private slots:
         login->btnLoginClick();
         QVERIFY(QTest::qWaitFor([login] { return !login->isVisible(); }, 10000));
         m_gate = std::make_unique<AlreadyLoggedIn>(login);
-        main->setLoginGate(m_gate.get());
-        main->show();
-        main->FormShow();
+        showAfterLogin(*main, *m_gate);
         QAbstractItemModel *tree = main->TreeView->model();
-        QTRY_VERIFY_WITH_TIMEOUT(findText(tree, "Dock Booster").isValid(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findTreeText(tree, "Dock Booster").isValid(), 10000);
         main->TreeView->expandAll();
-        main->TreeView->setCurrentIndex(findText(tree, "Dock Booster"));
+        main->TreeView->setCurrentIndex(findTreeText(tree, "Dock Booster"));
         QTRY_COMPARE_WITH_TIMEOUT(netD().OperateEquipmentCode, code, 5000);
 
         // "History Query" on the node.

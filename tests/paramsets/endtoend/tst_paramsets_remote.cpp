@@ -2,6 +2,7 @@
 // (whose tree holds two boosters of one model): the tree's pop-up opens "Compare
 // Boosters…" with the selected booster's cached readings beside the other booster's; a
 // parameter file saved, its value changed and applied again through the server.
+#include "../../support/ClientLogin.h"
 #include "../../support/ScriptedDialogs.h"
 #include "../../support/SimServer.h"
 
@@ -32,38 +33,10 @@
 #include <QTreeView>
 #include <QtTest>
 
-// The login happened through the real login window; the main window's show goes on as
-// after a successful modal login.
-class AlreadyLoggedIn : public LoginGate
-{
-public:
-    explicit AlreadyLoggedIn(TfrmLogin *login) : m_login(login) {}
-    bool execLogin() override { return true; }
-    QString serverAddress() const override { return m_login->serverAddress(); }
-    QString comName() const override { return m_login->comName(); }
-    void focusUserNameNextTime() override {}
-
-private:
-    TfrmLogin *m_login;
-};
-
 class TestParamSetsRemote : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-
-    static QModelIndex findText(QAbstractItemModel *model, const QString &text, const QModelIndex &parent = {})
-    {
-        for (int r = 0; r < model->rowCount(parent); ++r) {
-            const QModelIndex i = model->index(r, 0, parent);
-            if (i.data().toString() == text)
-                return i;
-            const QModelIndex below = findText(model, text, i);
-            if (below.isValid())
-                return below;
-        }
-        return {};
-    }
 
 private slots:
     void compareFromTheTreesPopup()
@@ -79,22 +52,19 @@ private slots:
         TfrmMain *main = app.mainWindow();
         QVERIFY(logInThroughWindow(*app.loginWindow(), sim.port(), "super", "super1234"));
         AlreadyLoggedIn gate(app.loginWindow());
-        main->setLoginGate(&gate);
-        main->resize(1280, 800);
-        main->show();
-        main->FormShow();
+        showAfterLogin(*main, gate);
 
         // Front Desk (alice's, on line) and Field Unit (bob's, off line) are both type 05.
         QAbstractItemModel *model = main->TreeView->model();
-        QTRY_VERIFY_WITH_TIMEOUT(findText(model, "Front Desk").isValid() && findText(model, "Field Unit").isValid(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findTreeText(model, "Front Desk").isValid() && findTreeText(model, "Field Unit").isValid(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(netD().lstAlertImage.join(',').contains("ORV1000003"), 10000);
         main->TreeView->expandAll();
-        main->TreeView->setCurrentIndex(findText(model, "Front Desk"));
+        main->TreeView->setCurrentIndex(findTreeText(model, "Front Desk"));
         QTRY_COMPARE_WITH_TIMEOUT(netD().OperateEquipmentCode, QString("ORV1000003"), 5000);
         // The selection queries the booster; its readings land in the cache.
         QTRY_VERIFY_WITH_TIMEOUT(main->lstHistoryQueryPack.join(',').contains("ORV1000003#"), 10000);
 
-        emit main->TreeView->customContextMenuRequested(main->TreeView->visualRect(findText(model, "Front Desk")).center());
+        emit main->TreeView->customContextMenuRequested(main->TreeView->visualRect(findTreeText(model, "Front Desk")).center());
         QTRY_VERIFY_WITH_TIMEOUT(main->PopupMenu1->isVisible(), 5000);
         QAction *compare = main->findChild<QAction *>("miCompareBoosters");
         QVERIFY(compare && compare->isVisible());
