@@ -3,13 +3,8 @@
 // changed behind the client's back, "Load Parameters…" shows the difference and
 // "Apply" of the ticked row sets the unit back, read back from the unit itself. Files of
 // another model, damaged files and unknown codes are refused and change nothing.
-#include "../support/ClientLogin.h"
-#include "../support/QueryWindow.h"
-#include "../support/ScriptedDialogs.h"
-#include "../support/UnitSimProcess.h"
 
-#include "app/DmNet.h"
-#include "app/LoginF.h"
+#include "../support/LocalUnitBench.h"
 #include "locallink/TLocalCom.h"
 #include "locallink/comports.h"
 #include "paramsets/ParameterCompareModel.h"
@@ -27,27 +22,22 @@ class TestParamSetsLocal : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    TdmNet m_dm;
-    UnitSimProcess m_unit;
-    QString m_pty;
-    std::unique_ptr<ScriptedDialogs> m_boxes;
-    std::unique_ptr<QueryWindow> m_w;
-    std::unique_ptr<TfrmLogin> m_login;
+    LocalUnitBench m_bench;
     ParameterSets *m_sets = nullptr;
 
-    TPanelForm *form() const { return m_w->panel(0); }
-    QWidget *panel() const { return m_w->host->pnParam1(0); }
-    QLineEdit *att() const { return m_w->control<QLineEdit>(0, "edt0470"); }
+    TPanelForm *form() const { return m_bench.w->panel(0); }
+    QWidget *panel() const { return m_bench.w->host->pnParam1(0); }
+    QLineEdit *att() const { return m_bench.w->control<QLineEdit>(0, "edt0470"); }
 
-    QString unitValue(const QString &code) { return m_unit.value(code); }
+    QString unitValue(const QString &code) { return m_bench.unit.value(code); }
 
     void refresh()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!m_w->main->timIntervalClick->isActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_bench.w->main->timIntervalClick->isActive(), 5000);
         QTest::mouseClick(form()->btnQuery2, Qt::LeftButton);
         const QString expected = unitValue("0470");
         QTRY_COMPARE_WITH_TIMEOUT(att()->text(), expected, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_w->main->timIntervalClick->isActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_bench.w->main->timIntervalClick->isActive(), 5000);
     }
 
     bool anyChangedMark() const
@@ -61,19 +51,19 @@ class TestParamSetsLocal : public QObject
     QString save(const QString &name)
     {
         const QString path = m_dir.filePath(name);
-        m_boxes->fileAnswers.enqueue(path);
+        m_bench.boxes->fileAnswers.enqueue(path);
         QTest::mouseClick(form()->btnSaveParameters, Qt::LeftButton);
         return path;
     }
 
     TfrmParameterSet *load(const QString &path)
     {
-        const qsizetype before = m_boxes->modalShown.size();
-        m_boxes->fileAnswers.enqueue(path);
+        const qsizetype before = m_bench.boxes->modalShown.size();
+        m_bench.boxes->fileAnswers.enqueue(path);
         QTest::mouseClick(form()->btnLoadParameters, Qt::LeftButton);
-        if (m_boxes->modalShown.size() == before)
+        if (m_bench.boxes->modalShown.size() == before)
             return nullptr;
-        return qobject_cast<TfrmParameterSet *>(m_boxes->modalShown.last());
+        return qobject_cast<TfrmParameterSet *>(m_bench.boxes->modalShown.last());
     }
 
     static QByteArray readFile(const QString &path)
@@ -90,50 +80,31 @@ class TestParamSetsLocal : public QObject
 private slots:
     void initTestCase()
     {
-        Waits::setScale(0.1);
         if (!UnitSimProcess::isBuilt())
             QSKIP("orvane-unit-sim is not built");
-        QString error;
-        QVERIFY2(m_dm.DataModuleCreate(ORVANE_BIN_DIR "/LocalData.mdb", &error), qPrintable(error));
-        netD().reset();
-
-        m_pty = m_dir.filePath("ttyUnit");
-        QVERIFY(m_unit.start({"--type", "1", "--id", "LOCAL17", "--site", "0x01020304", "--pty", m_pty, "--tick", "0"}));
-        ComPorts::addExtraPorts({m_pty});
-
-        m_boxes = std::make_unique<ScriptedDialogs>();
-        m_w = std::make_unique<QueryWindow>(m_dir.path());
-        m_sets = new ParameterSets(m_w->host.get(), m_w->main.get());
-        m_sets->setBusy([main = m_w->main.get()] { return main->timIntervalClick->isActive(); });
-        m_login = std::make_unique<TfrmLogin>();
-        m_w->main->setLoginGate(m_login.get());
-        logInLocallyThroughWindow(*m_login, m_pty);
-        QVERIFY2(m_boxes->shown.isEmpty(), qPrintable(m_boxes->lastText()));
-        m_w->main->timIntervalClick->setInterval(300);
-        m_w->main->resize(1100, 760);
-        m_w->main->show();
-        QTRY_VERIFY_WITH_TIMEOUT(m_w->main->lblEquipmenAddress->text().endsWith("Orvane ID Code: LOCAL17"), 15000);
-        QCOMPARE(m_w->host->visibleIndex(), 0);
+        const QString why = m_bench.start(m_dir.path(), "LOCAL17");
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        m_sets = new ParameterSets(m_bench.w->host.get(), m_bench.w->main.get());
+        m_sets->setBusy([main = m_bench.w->main.get()] { return main->timIntervalClick->isActive(); });
+        m_bench.logIn();
+        QVERIFY2(m_bench.boxes->shown.isEmpty(), qPrintable(m_bench.boxes->lastText()));
+        m_bench.w->main->timIntervalClick->setInterval(300);
+        m_bench.w->main->resize(1100, 760);
+        m_bench.w->main->show();
+        QTRY_VERIFY_WITH_TIMEOUT(m_bench.w->main->lblEquipmenAddress->text().endsWith("Orvane ID Code: LOCAL17"), 15000);
+        QCOMPARE(m_bench.w->host->visibleIndex(), 0);
     }
-    void cleanupTestCase()
-    {
-        if (netD().LocalCom)
-            netD().LocalCom->CloseCom();
-        m_login.reset();
-        m_w.reset();
-        m_boxes.reset();
-        m_unit.stop();
-    }
+    void cleanupTestCase() { m_bench.stop(); }
 
     void saveBeforeAnyReadingSavesNothing()
     {
         // The panel is cleared and nothing was read yet.
         const QString path = save("empty.json");
-        QCOMPARE(m_boxes->lastText(), QString("There are no readings to save. Press \"Refresh\" first."));
+        QCOMPARE(m_bench.boxes->lastText(), QString("There are no readings to save. Press \"Refresh\" first."));
         QVERIFY(!QFile::exists(path));
         // No file was asked for.
-        QCOMPARE(m_boxes->fileAnswers.size(), 1);
-        m_boxes->fileAnswers.clear();
+        QCOMPARE(m_bench.boxes->fileAnswers.size(), 1);
+        m_bench.boxes->fileAnswers.clear();
     }
 
     void saveChangeLoadApplyRoundTrip()
@@ -160,15 +131,15 @@ private slots:
         QCOMPARE(parameterset::read(readFile(csvPath)).set.readings, saved.set.readings);
 
         // The unit's attenuation changes behind the client's back.
-        QCOMPARE(m_unit.ask("set 0470 " + changed), "0470 = " + changed);
+        QCOMPARE(m_bench.unit.ask("set 0470 " + changed), "0470 = " + changed);
         refresh();
         QCOMPARE(att()->text(), changed);
 
-        const qsizetype boxes = m_boxes->shown.size();
+        const qsizetype boxes = m_bench.boxes->shown.size();
         TfrmParameterSet *w = load(jsonPath);
         QVERIFY(w);
         QVERIFY(w->isVisible());
-        QCOMPARE(m_boxes->shown.size(), boxes + 1); // the open dialog only
+        QCOMPARE(m_bench.boxes->shown.size(), boxes + 1); // the open dialog only
         ParameterCompareModel *model = w->model();
         // Changed only: exactly the attenuation differs from the file.
         QVERIFY(w->chkChangedOnly->isChecked());
@@ -185,7 +156,7 @@ private slots:
         w->tblCompare->resizeColumnToContents(ParameterCompareModel::Name);
         const QString out = QStringLiteral(ORVANE_BIN_DIR "/../window-shots");
         QDir().mkpath(out);
-        QVERIFY(m_w->main->grab().save(out + "/parameter-set-panel.png"));
+        QVERIFY(m_bench.w->main->grab().save(out + "/parameter-set-panel.png"));
         model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole); // a tick to see
         QVERIFY(w->grab().save(out + "/parameter-set-compare.png"));
         model->setData(model->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
@@ -204,10 +175,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(unitValue("0470"), original, 10000);
         // The answer shows the value as set, no longer marked as changed.
         QTRY_VERIFY_WITH_TIMEOUT(att()->text() == original && !panelcontrols::isChanged(att()), 10000);
-        QCOMPARE(m_boxes->shown.size(), boxes + 1);
+        QCOMPARE(m_bench.boxes->shown.size(), boxes + 1);
 
         // Loaded again, nothing differs.
-        QTRY_VERIFY_WITH_TIMEOUT(!m_w->main->timIntervalClick->isActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_bench.w->main->timIntervalClick->isActive(), 5000);
         refresh();
         w = load(csvPath);
         QVERIFY(w);
@@ -244,12 +215,12 @@ private slots:
         const QString bad = m_dir.filePath("bad.json");
         QVERIFY(writeFile(bad, bytes));
 
-        const qsizetype windows = m_boxes->modalShown.size();
+        const qsizetype windows = m_bench.boxes->modalShown.size();
         QVERIFY(!load(bad));
-        QCOMPARE(m_boxes->modalShown.size(), windows);
-        QCOMPARE(m_boxes->shown.last().kind, Dialogs::Kind::Error);
-        QVERIFY2(m_boxes->lastText().contains(message), qPrintable(m_boxes->lastText()));
-        QVERIFY(m_boxes->lastText().endsWith("Nothing was changed."));
+        QCOMPARE(m_bench.boxes->modalShown.size(), windows);
+        QCOMPARE(m_bench.boxes->shown.last().kind, Dialogs::Kind::Error);
+        QVERIFY2(m_bench.boxes->lastText().contains(message), qPrintable(m_bench.boxes->lastText()));
+        QVERIFY(m_bench.boxes->lastText().endsWith("Nothing was changed."));
         QVERIFY(!anyChangedMark());
         QCOMPARE(att()->text(), before);
         QCOMPARE(unitValue("0470"), before);
@@ -272,8 +243,8 @@ private slots:
         QTest::mouseClick(w->btnApply, Qt::LeftButton);
         // Refused before anything was entered: the window stays, the panel is as it was.
         QVERIFY(w->isVisible());
-        QVERIFY2(m_boxes->lastText().contains("Parameter 0470"), qPrintable(m_boxes->lastText()));
-        QVERIFY(m_boxes->lastText().endsWith("Nothing was changed."));
+        QVERIFY2(m_bench.boxes->lastText().contains("Parameter 0470"), qPrintable(m_bench.boxes->lastText()));
+        QVERIFY(m_bench.boxes->lastText().endsWith("Nothing was changed."));
         QVERIFY(!anyChangedMark());
         QCOMPARE(att()->text(), before);
 
@@ -283,7 +254,7 @@ private slots:
         QVERIFY(panelcontrols::isChanged(att()));
         parameterset::ComparedRow row{"0410", "RF Switch", "", "ON", "OFF", true, true};
         QVERIFY(!m_sets->applyRows(0, {row}));
-        QVERIFY(m_boxes->lastText().startsWith("The panel has changed values that were not applied yet."));
+        QVERIFY(m_bench.boxes->lastText().startsWith("The panel has changed values that were not applied yet."));
         QCOMPARE(unitValue("0470"), before);
         w->reject();
     }
