@@ -3,6 +3,8 @@
 // The client's start as the end-to-end tests need it: a writable copy of the shipped
 // database, a local login through the real login window, and the main window shown as
 // after a successful modal login once the login window has done its work.
+#include "ShippedCatalogue.h"
+
 #include "app/LoginF.h"
 #include "app/LoginGate.h"
 #include "app/MainF.h"
@@ -43,7 +45,7 @@ inline QString writableDatabase(const QString &folder)
 {
     const QString path = folder + QStringLiteral("/LocalData.mdb");
     if (!QFile::exists(path)) {
-        if (!QFile::copy(QStringLiteral(ORVANE_BIN_DIR "/LocalData.mdb"), path))
+        if (!QFile::copy(shippedDatabasePath(), path))
             return QString();
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     }

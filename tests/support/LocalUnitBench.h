@@ -30,7 +30,7 @@ struct LocalUnitBench
     {
         Waits::setScale(0.1);
         QString error;
-        if (!dm.DataModuleCreate(QStringLiteral(ORVANE_BIN_DIR "/LocalData.mdb"), &error))
+        if (!dm.DataModuleCreate(shippedDatabasePath(), &error))
             return error;
         netD().reset();
         pty = folder + QStringLiteral("/ttyUnit");
