@@ -7,6 +7,7 @@
 #include "protocol/localdatabase.h"
 
 #include <QByteArrayView>
+#include <QLoggingCategory>
 #include <QString>
 
 #include <cstdint>
@@ -14,6 +15,12 @@
 #include <cstdlib>
 
 namespace fuzzsupport {
+
+// Parsers log what they refuse; at fuzzing speed that log would be most of the work.
+inline const bool quietLogs = [] {
+    QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
+    return true;
+}();
 
 // The catalogue of the default LocalData.mdb the build makes: every parser meets the
 // names, types and units the client really has.
