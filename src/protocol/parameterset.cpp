@@ -91,7 +91,8 @@ QByteArray writeJson(const ParameterSet &set)
                            {QStringLiteral("equipmentName"), set.equipmentName},
                            {QStringLiteral("saved"), isoTime(set.saved)},
                            {QStringLiteral("parameters"), params}};
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    // Qt's reader drops a U+FEFF that opens a string; escaped, it comes back.
+    return QJsonDocument(root).toJson(QJsonDocument::Indented).replace("\xEF\xBB\xBF", "\\uFEFF");
 }
 
 std::optional<QString> text(const QJsonObject &o, const QString &key, QString &error)

@@ -44,13 +44,22 @@ private slots:
     void roundTrip_data()
     {
         QTest::addColumn<Format>("format");
-        QTest::newRow("json") << Format::Json;
-        QTest::newRow("csv") << Format::Csv;
+        QTest::addColumn<QString>("lead");
+        QTest::newRow("json") << Format::Json << QString();
+        QTest::newRow("csv") << Format::Csv << QString();
+        // Found by fuzzing: the JSON reader drops a byte order mark that opens a text.
+        QTest::newRow("json, texts opening with a byte order mark") << Format::Json << QString(QChar(0xFEFF));
+        QTest::newRow("csv, texts opening with a byte order mark") << Format::Csv << QString(QChar(0xFEFF));
     }
     void roundTrip()
     {
         QFETCH(Format, format);
-        const ParameterSet s = sample();
+        QFETCH(QString, lead);
+        ParameterSet s = sample();
+        s.equipmentName.prepend(lead);
+        s.equipmentCode.prepend(lead);
+        s.readings.first().value.prepend(lead);
+        s.readings.last().name.prepend(lead);
         const ReadResult r = read(write(s, format));
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.set, s);
