@@ -3,7 +3,7 @@
 //    by the history window (baseline: the same rows put into a QStandardItemModel);
 //  - sorting 1,000,000 rows by a column as text (baseline: std::stable_sort with the
 //    same comparison);
-//  - exporting 100,000 rows to an .xlsx workbook on the worker thread, with the longest
+//  - exporting 100,000 and 1,000,000 rows to an .xlsx workbook on the worker thread, with the longest
 //    gap between two 5 ms ticks of the GUI thread meanwhile (baseline: the export run on
 //    the GUI thread, which freezes it for the whole export);
 //  - the report of 43,200 records x 70 series: reply parsed and charted, with the peak
@@ -161,22 +161,23 @@ void BM_Sort1M_StableSort_Baseline(benchmark::State &state)
 }
 BENCHMARK(BM_Sort1M_StableSort_Baseline)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-HistoryExportJob exportJob(const QString &file)
+HistoryExportJob exportJob(const QString &file, int rows)
 {
     HistoryExportJob job;
     job.fileName = file;
     job.sheetName = QStringLiteral("Query Record");
     job.widths = {22, 10, 36, 10, 18};
     job.title = QStringLiteral("Booster:Dock Booster   Time Range:2024-03-01 00:00:00 to 2024-03-31 23:59:59");
-    job.rows = manyRows(100000);
+    for (const historyreply::Row &r : manyRows(rows))
+        job.rows.append(r);
     return job;
 }
 
-// The export on the worker thread while the GUI thread ticks every 5 ms.
-void BM_ExportXlsx100k_Worker(benchmark::State &state)
+// The export on the worker thread while the GUI thread ticks every 5 ms; range(0) rows.
+void BM_ExportXlsx_Worker(benchmark::State &state)
 {
     QTemporaryDir dir;
-    HistoryExportJob job = exportJob(dir.filePath(QStringLiteral("x.xlsx")));
+    HistoryExportJob job = exportJob(dir.filePath(QStringLiteral("x.xlsx")), int(state.range(0)));
     qint64 worstGap = 0;
     for (auto _ : state) {
         HistoryExportRunner runner;
@@ -194,18 +195,26 @@ void BM_ExportXlsx100k_Worker(benchmark::State &state)
         loop.exec();
     }
     state.counters["gui_worst_gap_ms"] = double(worstGap);
+    state.counters["rows"] = double(job.rowCount());
 }
-BENCHMARK(BM_ExportXlsx100k_Worker)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ExportXlsx_Worker)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-void BM_ExportXlsx100k_GuiThread_Baseline(benchmark::State &state)
+// Baseline: the same export on the GUI thread, which stops it for the whole export.
+void BM_ExportXlsx_GuiThread_Baseline(benchmark::State &state)
 {
     QTemporaryDir dir;
-    HistoryExportJob job = exportJob(dir.filePath(QStringLiteral("x.xlsx")));
+    HistoryExportJob job = exportJob(dir.filePath(QStringLiteral("x.xlsx")), int(state.range(0)));
     std::atomic_bool cancel{false};
-    for (auto _ : state)
+    QElapsedTimer t;
+    qint64 gap = 0;
+    for (auto _ : state) {
+        t.start();
         historyexport::run(job, cancel, {}, nullptr);
+        gap = std::max(gap, t.elapsed());
+    }
+    state.counters["gui_worst_gap_ms"] = double(gap);
 }
-BENCHMARK(BM_ExportXlsx100k_GuiThread_Baseline)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ExportXlsx_GuiThread_Baseline)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // A month of readings at one a minute carrying every charted parameter.
 const QString &monthPayload()

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -105,8 +106,63 @@ QString WidgetDialogs::saveFileName(QWidget *parent, const QString &title, const
     return QFileDialog::getSaveFileName(parent, title, suggested, filter);
 }
 
+QString WidgetDialogs::saveFileAs(QWidget *parent, const QString &title, const QString &filter,
+                                  const QString &suggested, QString *selectedFilter)
+{
+    refuseUnderTest("save dialog", suggested, title);
+    return QFileDialog::getSaveFileName(parent, title, suggested, filter, selectedFilter,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
 int WidgetDialogs::showModal(QDialog *dialog)
 {
     refuseUnderTest("modal window", dialog->objectName(), dialog->windowTitle());
     return dialog->exec();
+}
+
+QString finalSaveName(const QString &typed, const QString &suffix)
+{
+    QString name = typed;
+    while (name.endsWith(u'.'))
+        name.chop(1);
+    const QString ext = u'.' + suffix;
+    if (name.endsWith(ext, Qt::CaseInsensitive))
+        return name;
+    if (suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0
+        && name.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name + ext;
+}
+
+SaveChoice chooseSaveFile(QWidget *parent, const QString &title, const QList<SaveFileType> &types,
+                          const QString &suggested)
+{
+    QStringList filters;
+    for (const SaveFileType &t : types)
+        filters.append(t.filter());
+    QString suggestion = suggested;
+    for (;;) {
+        QString selected;
+        const QString typed = dialogs().saveFileAs(parent, title, filters.join(QStringLiteral(";;")), suggestion,
+                                                   &selected);
+        if (typed.isEmpty() || types.isEmpty())
+            return {};
+        int type = int(filters.indexOf(selected));
+        // A box that does not say which type was chosen: the one the name names, else the first.
+        for (int i = 0; type < 0 && i < types.size(); ++i)
+            if (QFileInfo(typed).suffix().compare(types.at(i).suffix, Qt::CaseInsensitive) == 0)
+                type = i;
+        if (type < 0)
+            type = 0;
+        const QString name = finalSaveName(typed, types.at(type).suffix);
+        if (QFileInfo::exists(name)
+            && !dialogs().confirm(parent,
+                                  QStringLiteral("\"%1\" already exists.\nDo you want to replace it?")
+                                      .arg(QFileInfo(name).fileName()),
+                                  title)) {
+            suggestion = name;
+            continue;
+        }
+        return {name, type};
+    }
 }

@@ -35,6 +35,14 @@ public:
     virtual QString openFileName(QWidget *parent, const QString &title, const QString &filter) = 0;
     virtual QString saveFileName(QWidget *parent, const QString &title, const QString &filter,
                                  const QString &suggested = QString()) = 0;
+    // The save box without its own overwrite question (chooseSaveFile() asks once the
+    // final name is known); selectedFilter receives the file type chosen, when known.
+    virtual QString saveFileAs(QWidget *parent, const QString &title, const QString &filter,
+                               const QString &suggested, QString *selectedFilter)
+    {
+        Q_UNUSED(selectedFilter);
+        return saveFileName(parent, title, filter, suggested);
+    }
     // Shows a window modally: exec() in the product; tests show it without a
     // nested loop and drive it themselves. Returns the dialog's result code.
     virtual int showModal(QDialog *dialog) = 0;
@@ -58,6 +66,8 @@ public:
     QString openFileName(QWidget *parent, const QString &title, const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &title, const QString &filter,
                          const QString &suggested) override;
+    QString saveFileAs(QWidget *parent, const QString &title, const QString &filter, const QString &suggested,
+                       QString *selectedFilter) override;
     int showModal(QDialog *dialog) override;
 };
 
@@ -65,3 +75,25 @@ public:
 Dialogs &dialogs();
 // Installs d (not owned); nullptr restores the widget implementation.
 void setDialogs(Dialogs *d);
+
+// A file type offered by a save box: "Excel workbook" and "xlsx".
+struct SaveFileType
+{
+    QString label;
+    QString suffix;
+    QString filter() const { return label + QStringLiteral(" (*.") + suffix + u')'; }
+};
+
+// The name a file is saved under: the chosen type's extension is added unless the name
+// has it (a trailing dot dropped); a ".xls" name of the "xlsx" type becomes ".xlsx".
+QString finalSaveName(const QString &typed, const QString &suffix);
+
+struct SaveChoice
+{
+    QString fileName; // empty when cancelled
+    int type = -1;    // index into the offered types
+};
+// The save box: the chosen type decides the format and the extension, and a file that
+// exists under the final name is replaced only when the user says so (No asks again).
+SaveChoice chooseSaveFile(QWidget *parent, const QString &title, const QList<SaveFileType> &types,
+                          const QString &suggested = QString());

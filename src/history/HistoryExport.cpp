@@ -1,8 +1,11 @@
 #include "history/HistoryExport.h"
 
+#include "protocol/csvcell.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QSaveFile>
 #include <QTemporaryFile>
@@ -10,39 +13,39 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
 
 constexpr qsizetype kProgressStep = 2000;
+constexpr int kValueColumn = 3;
+constexpr int kTimeColumn = 4;
 
-QString cellText(const historyreply::Row &r, int c)
+const QStringList &headings()
 {
-    switch (c) {
-    case 0: return r.booster;
-    case 1: return r.band;
-    case 2: return r.name;
-    case 3: return r.value;
-    default: return r.time;
-    }
+    static const QStringList h{QStringLiteral("Booster Name"), QStringLiteral("Band"), QStringLiteral("Parameter Name"),
+                               QStringLiteral("Value"), QStringLiteral("Time")};
+    return h;
 }
 
-// A free name beside the target for the file being written.
+// A free name beside the target for the file being written. The name is only reserved:
+// the writer creates the file, so it gets the permissions of any new file of the user.
 QString partName(const QString &target)
 {
     QTemporaryFile tmp(QFileInfo(target).absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part")
                                                                 .arg(QFileInfo(target).fileName())));
-    tmp.setAutoRemove(false);
     if (!tmp.open())
         return {};
-    const QString name = tmp.fileName();
-    tmp.close();
-    return name;
+    return tmp.fileName();
 }
 
-// Puts the finished file in the target's place.
+// Puts the finished file in the target's place; a replaced file keeps its permissions.
 bool replaceTarget(const QString &part, const QString &target, QString *error)
 {
+    if (QFile::exists(target))
+        QFile::setPermissions(part, QFile::permissions(target));
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) == 0)
         return true;
     // Platforms whose rename refuses an existing target.
@@ -57,84 +60,165 @@ bool replaceTarget(const QString &part, const QString &target, QString *error)
     return true;
 }
 
-historyexport::Result writeWorkbook(const HistoryExportJob &job, const std::atomic_bool &cancel,
-                                    const std::function<void(qsizetype)> &progress, QString *error)
+// What a distinct text of the list becomes in a cell, worked out once per text.
+struct CellOf
 {
-    const QString part = partName(job.fileName);
-    if (part.isEmpty()) {
-        *error = QStringLiteral("cannot create a file beside %1").arg(job.fileName);
-        return historyexport::Result::Failed;
+    enum Kind : quint8 { Unknown, Text, Number, Time };
+    Kind asValue = Unknown; // in the "Value" column
+    Kind asTime = Unknown;  // in the "Time" column
+    bool haveUtf8 = false;
+    double number = 0;
+    lxw_datetime time{};
+    QByteArray utf8;
+};
+
+class WorkbookWriter
+{
+public:
+    WorkbookWriter(const HistoryExportJob &job)
+        : m_job(job), m_cells(size_t(job.rows.textCount()))
+    {
     }
-    const QByteArray partPath = QFile::encodeName(part);
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook *wb = workbook_new_opt(partPath.constData(), &options);
-    if (!wb) {
-        QFile::remove(part);
-        *error = QStringLiteral("cannot start the workbook");
-        return historyexport::Result::Failed;
-    }
-    lxw_worksheet *ws = workbook_add_worksheet(wb, job.sheetName.toUtf8().constData());
-    bool ok = ws != nullptr;
-    for (int c = 0; ok && c < job.widths.size(); ++c)
-        ok = worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), job.widths.at(c), nullptr) == LXW_NO_ERROR;
-    if (ok)
-        ok = worksheet_write_string(ws, 0, 0, job.title.toUtf8().constData(), nullptr) == LXW_NO_ERROR;
-    const QStringList headers{QStringLiteral("Booster Name"), QStringLiteral("Band"), QStringLiteral("Parameter Name"),
-                              QStringLiteral("Value"), QStringLiteral("Time")};
-    for (int c = 0; ok && c < 5; ++c)
-        ok = worksheet_write_string(ws, 1, lxw_col_t(c), headers.at(c).toUtf8().constData(), nullptr) == LXW_NO_ERROR;
-    bool cancelled = false;
-    for (qsizetype i = 0; ok && i < job.rows.size(); ++i) {
-        if (i % kProgressStep == 0) {
-            if (cancel.load()) {
-                cancelled = true;
-                break;
-            }
-            progress(i);
+
+    historyexport::Result run(const std::atomic_bool &cancel, const std::function<void(qsizetype)> &progress,
+                              QString *error)
+    {
+        const QString part = partName(m_job.fileName);
+        if (part.isEmpty()) {
+            *error = QStringLiteral("cannot create a file beside %1").arg(m_job.fileName);
+            return historyexport::Result::Failed;
         }
-        const historyreply::Row &r = job.rows.at(i);
-        for (int c = 0; ok && c < 5; ++c) {
-            const QString &text = c == 0 ? r.booster : c == 1 ? r.band : c == 2 ? r.name : c == 3 ? r.value : r.time;
+        const QByteArray partPath = QFile::encodeName(part);
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        m_book = workbook_new_opt(partPath.constData(), &options);
+        if (!m_book) {
+            QFile::remove(part);
+            *error = QStringLiteral("cannot start the workbook");
+            return historyexport::Result::Failed;
+        }
+        m_timeFormat = workbook_add_format(m_book);
+        format_set_num_format(m_timeFormat, "mm/dd/yyyy hh:mm:ss");
+        const qsizetype perSheet = std::max<qsizetype>(1, std::min<qsizetype>(m_job.sheetRows, LXW_ROW_MAX) - 2);
+        const qsizetype total = m_job.rowCount();
+        bool ok = true;
+        bool cancelled = false;
+        lxw_worksheet *ws = nullptr;
+        lxw_row_t row = 0;
+        for (qsizetype i = 0; ok && (i < total || i == 0); ++i) {
+            if (i % perSheet == 0) {
+                ws = startSheet(int(i / perSheet) + 1);
+                ok = ws != nullptr;
+                row = 2;
+                if (total == 0)
+                    break;
+            }
+            if (i % kProgressStep == 0) {
+                if (cancel.load()) {
+                    cancelled = true;
+                    break;
+                }
+                progress(i);
+            }
+            ok = ok && writeRow(ws, row++, m_job.source(i));
+        }
+        const lxw_error closed = workbook_close(m_book);
+        if (cancelled || !ok || closed != LXW_NO_ERROR) {
+            QFile::remove(part);
+            if (cancelled)
+                return historyexport::Result::Cancelled;
+            *error = closed != LXW_NO_ERROR ? QString::fromUtf8(lxw_strerror(closed)) : QStringLiteral("cannot write a cell");
+            return historyexport::Result::Failed;
+        }
+        if (!replaceTarget(part, m_job.fileName, error)) {
+            QFile::remove(part);
+            return historyexport::Result::Failed;
+        }
+        progress(total);
+        return historyexport::Result::Done;
+    }
+
+private:
+    lxw_worksheet *startSheet(int number)
+    {
+        const QString name = number == 1 ? m_job.sheetName : QStringLiteral("%1 (%2)").arg(m_job.sheetName).arg(number);
+        lxw_worksheet *ws = workbook_add_worksheet(m_book, name.toUtf8().constData());
+        bool ok = ws != nullptr;
+        for (int c = 0; ok && c < m_job.widths.size(); ++c)
+            ok = worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), m_job.widths.at(c), nullptr) == LXW_NO_ERROR;
+        if (ok)
+            ok = worksheet_write_string(ws, 0, 0, m_job.title.toUtf8().constData(), nullptr) == LXW_NO_ERROR;
+        for (int c = 0; ok && c < 5; ++c)
+            ok = worksheet_write_string(ws, 1, lxw_col_t(c), headings().at(c).toUtf8().constData(), nullptr)
+                == LXW_NO_ERROR;
+        return ok ? ws : nullptr;
+    }
+
+    const QByteArray &utf8(quint32 id)
+    {
+        CellOf &c = m_cells[id];
+        if (!c.haveUtf8) {
+            c.utf8 = m_job.rows.text(id).toUtf8();
+            c.haveUtf8 = true;
+        }
+        return c.utf8;
+    }
+
+    bool writeRow(lxw_worksheet *ws, lxw_row_t row, qsizetype source)
+    {
+        for (int col = 0; col < 5; ++col) {
+            const quint32 id = m_job.rows.id(source, col);
+            const QString &text = m_job.rows.text(id);
             // Empty cells stay blank, as a spreadsheet shows an empty sub-item.
             if (text.isEmpty())
                 continue;
-            ok = worksheet_write_string(ws, lxw_row_t(i + 2), lxw_col_t(c), text.toUtf8().constData(), nullptr)
-                == LXW_NO_ERROR;
+            CellOf &c = m_cells[id];
+            lxw_error e;
+            if (col == kValueColumn) {
+                if (c.asValue == CellOf::Unknown) {
+                    c.asValue = CellOf::Text;
+                    if (csvcell::isPlainNumber(text)) {
+                        bool ok = false;
+                        c.number = QLocale::c().toDouble(text, &ok);
+                        if (ok && std::isfinite(c.number))
+                            c.asValue = CellOf::Number;
+                    }
+                }
+                if (c.asValue == CellOf::Number) {
+                    e = worksheet_write_number(ws, row, lxw_col_t(col), c.number, nullptr);
+                    if (e != LXW_NO_ERROR)
+                        return false;
+                    continue;
+                }
+            } else if (col == kTimeColumn) {
+                if (c.asTime == CellOf::Unknown) {
+                    QDate d;
+                    QTime t;
+                    c.asTime = CellOf::Text;
+                    if (historyexport::parseRecordTime(text, d, t)) {
+                        c.asTime = CellOf::Time;
+                        c.time = lxw_datetime{d.year(), d.month(), d.day(), t.hour(), t.minute(), double(t.second())};
+                    }
+                }
+                if (c.asTime == CellOf::Time) {
+                    e = worksheet_write_datetime(ws, row, lxw_col_t(col), &c.time, m_timeFormat);
+                    if (e != LXW_NO_ERROR)
+                        return false;
+                    continue;
+                }
+            }
+            e = worksheet_write_string(ws, row, lxw_col_t(col), utf8(id).constData(), nullptr);
+            if (e != LXW_NO_ERROR)
+                return false;
         }
+        return true;
     }
-    const lxw_error closed = workbook_close(wb);
-    if (cancelled || !ok || closed != LXW_NO_ERROR) {
-        QFile::remove(part);
-        if (cancelled)
-            return historyexport::Result::Cancelled;
-        *error = closed != LXW_NO_ERROR ? QString::fromUtf8(lxw_strerror(closed)) : QStringLiteral("cannot write a cell");
-        return historyexport::Result::Failed;
-    }
-    if (!replaceTarget(part, job.fileName, error)) {
-        QFile::remove(part);
-        return historyexport::Result::Failed;
-    }
-    progress(job.rows.size());
-    return historyexport::Result::Done;
-}
 
-// RFC 4180: fields holding a comma, a quote or a line break are quoted, quotes doubled.
-void appendField(QByteArray &out, const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    if (utf8.contains(',') || utf8.contains('"') || utf8.contains('\n') || utf8.contains('\r')) {
-        out.append('"');
-        for (const char ch : utf8) {
-            if (ch == '"')
-                out.append('"');
-            out.append(ch);
-        }
-        out.append('"');
-    } else {
-        out.append(utf8);
-    }
-}
+    const HistoryExportJob &m_job;
+    std::vector<CellOf> m_cells; // by text id
+    lxw_workbook *m_book = nullptr;
+    lxw_format *m_timeFormat = nullptr;
+};
 
 historyexport::Result writeCsv(const HistoryExportJob &job, const std::atomic_bool &cancel,
                                const std::function<void(qsizetype)> &progress, QString *error)
@@ -144,16 +228,18 @@ historyexport::Result writeCsv(const HistoryExportJob &job, const std::atomic_bo
         *error = file.errorString();
         return historyexport::Result::Failed;
     }
+    // Each distinct text is guarded and quoted once.
+    std::vector<QByteArray> fields(size_t(job.rows.textCount()));
+    std::vector<bool> done(fields.size(), false);
     QByteArray buf("\xEF\xBB\xBF");
-    const QStringList headers{QStringLiteral("Booster Name"), QStringLiteral("Band"), QStringLiteral("Parameter Name"),
-                              QStringLiteral("Value"), QStringLiteral("Time")};
     for (int c = 0; c < 5; ++c) {
         if (c)
             buf.append(',');
-        appendField(buf, headers.at(c));
+        buf.append(csvcell::field(headings().at(c)).toUtf8());
     }
     buf.append("\r\n");
-    for (qsizetype i = 0; i < job.rows.size(); ++i) {
+    const qsizetype total = job.rowCount();
+    for (qsizetype i = 0; i < total; ++i) {
         if (i % kProgressStep == 0) {
             if (cancel.load()) {
                 file.cancelWriting();
@@ -161,10 +247,16 @@ historyexport::Result writeCsv(const HistoryExportJob &job, const std::atomic_bo
             }
             progress(i);
         }
+        const qsizetype source = job.source(i);
         for (int c = 0; c < 5; ++c) {
             if (c)
                 buf.append(',');
-            appendField(buf, cellText(job.rows.at(i), c));
+            const quint32 id = job.rows.id(source, c);
+            if (!done[id]) {
+                fields[id] = csvcell::field(job.rows.text(id)).toUtf8();
+                done[id] = true;
+            }
+            buf.append(fields[id]);
         }
         buf.append("\r\n");
         if (buf.size() > (1 << 20)) {
@@ -178,22 +270,11 @@ historyexport::Result writeCsv(const HistoryExportJob &job, const std::atomic_bo
         *error = file.errorString();
         return historyexport::Result::Failed;
     }
-    progress(job.rows.size());
+    progress(total);
     return historyexport::Result::Done;
 }
 
 } // namespace
-
-HistoryExportJob::Format HistoryExportJob::formatOf(const QString &fileName)
-{
-    return QFileInfo(fileName).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0 ? Format::Csv
-                                                                                              : Format::Workbook;
-}
-
-QString HistoryExportJob::withDefaultExtension(const QString &fileName)
-{
-    return QFileInfo(fileName).suffix().isEmpty() ? fileName + QStringLiteral(".xlsx") : fileName;
-}
 
 namespace historyexport {
 
@@ -204,8 +285,31 @@ Result run(const HistoryExportJob &job, const std::atomic_bool &cancel,
     if (!error)
         error = &ignored;
     const auto report = progress ? progress : [](qsizetype) {};
-    return job.format == HistoryExportJob::Format::Csv ? writeCsv(job, cancel, report, error)
-                                                        : writeWorkbook(job, cancel, report, error);
+    if (job.format == HistoryExportJob::Format::Csv)
+        return writeCsv(job, cancel, report, error);
+    return WorkbookWriter(job).run(cancel, report, error);
+}
+
+bool parseRecordTime(QStringView text, QDate &date, QTime &time)
+{
+    // MM/dd/yyyy HH:mm:ss
+    static constexpr char kShape[] = "99/99/9999 99:99:99";
+    if (text.size() != qsizetype(sizeof kShape - 1))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (kShape[i] == '9' ? (c < u'0' || c > u'9') : c != char16_t(kShape[i]))
+            return false;
+    }
+    const auto num = [&](qsizetype from, qsizetype n) {
+        int v = 0;
+        for (qsizetype i = from; i < from + n; ++i)
+            v = v * 10 + (text[i].unicode() - u'0');
+        return v;
+    };
+    date = QDate(num(6, 4), num(0, 2), num(3, 2));
+    time = QTime(num(11, 2), num(14, 2), num(17, 2));
+    return date.isValid() && time.isValid() && date.year() >= 1900;
 }
 
 } // namespace historyexport
@@ -226,7 +330,7 @@ bool HistoryExportRunner::start(HistoryExportJob job)
     if (m_thread)
         return false;
     m_cancel = false;
-    const qsizetype total = job.rows.size();
+    const qsizetype total = job.rowCount();
     m_thread = QThread::create([this, job = std::move(job), total] {
         QString error;
         const auto result = historyexport::run(job, m_cancel, [this, total](qsizetype n) {

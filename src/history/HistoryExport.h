@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QThread;
 
@@ -16,6 +18,11 @@ class QThread;
 // mode, rows in order) or UTF-8 CSV with a byte-order mark and RFC 4180 quoting. Either
 // goes to a temporary file beside the target that replaces the target only when it is
 // complete, so a cancelled or failed export leaves no half-written file.
+//
+// In the workbook a value that reads as a plain number is a number, a time in the
+// server's "MM/dd/yyyy HH:mm:ss" is a date-time cell shown that way, anything else is
+// text. Rows beyond what a sheet holds continue on further sheets ("Query Record (2)",
+// ...), each with the title and heading rows.
 struct HistoryExportJob
 {
     enum class Format { Workbook, Csv };
@@ -25,12 +32,12 @@ struct HistoryExportJob
     QString sheetName;       // "Alert Record" or "Query Record"
     QList<double> widths;    // five column widths
     QString title;           // cell (1,1)
-    QList<historyreply::Row> rows;
+    historyreply::RowTable rows;                // shared with the list, not copied
+    std::shared_ptr<const std::vector<qsizetype>> order; // shown order; null: as stored
+    qsizetype sheetRows = 1048576;              // rows a sheet holds, title and heading included
 
-    // The format a chosen file name asks for, and the name with the default extension
-    // ".xlsx" when it has none.
-    static Format formatOf(const QString &fileName);
-    static QString withDefaultExtension(const QString &fileName);
+    qsizetype rowCount() const { return order ? qsizetype(order->size()) : rows.size(); }
+    qsizetype source(qsizetype i) const { return order ? (*order)[size_t(i)] : i; }
 };
 
 namespace historyexport {
@@ -41,6 +48,10 @@ enum class Result { Done, Cancelled, Failed };
 // cancel is polled between rows. error receives a reason on failure.
 Result run(const HistoryExportJob &job, const std::atomic_bool &cancel,
            const std::function<void(qsizetype)> &progress, QString *error);
+
+// The server's record time "MM/dd/yyyy HH:mm:ss" (two-digit fields, a valid date and
+// time); false for anything else.
+bool parseRecordTime(QStringView text, QDate &date, QTime &time);
 
 } // namespace historyexport
 

@@ -364,9 +364,9 @@ void TfrmHistory::ServerCdsHistoryAlert(const QString &payload)
     states.alert = chkAlertState->isChecked();
     states.normal = chkNormalState->isChecked();
     states.silence = chkSilence->isChecked();
-    QList<historyreply::Row> rows;
-    historyreply::alertRows(payload, netD().catalogue, states, rows);
-    m_alertModel->append(std::move(rows));
+    m_alertModel->appendWith([&](historyreply::RowTable &rows) {
+        historyreply::alertRows(payload, netD().catalogue, states, rows);
+    });
 }
 
 void TfrmHistory::ServerCdsHistoryQuery(const QString &payload)
@@ -374,9 +374,9 @@ void TfrmHistory::ServerCdsHistoryQuery(const QString &payload)
     if (payload.isEmpty())
         return;
     const historyreply::KeywordFilter keywords(chkQueryFilter->isChecked(), edtQueryKeyWord->text());
-    QList<historyreply::Row> rows;
-    historyreply::queryRows(payload, netD().catalogue, historyreply::bandsOf(netD().catalogue), keywords, rows);
-    m_queryModel->append(std::move(rows));
+    m_queryModel->appendWith([&](historyreply::RowTable &rows) {
+        historyreply::queryRows(payload, netD().catalogue, historyreply::bandsOf(netD().catalogue), keywords, rows);
+    });
 }
 
 void TfrmHistory::ListColumnClick(QTableView *list, int column)
@@ -409,17 +409,18 @@ void TfrmHistory::exportList(bool alert)
     if (exporting())
         return;
     const HistoryTableModel *model = alert ? m_alertModel : m_queryModel;
-    if (model->rowCount() == 0 || model->row(0).booster.isEmpty()) {
+    if (model->rowCount() == 0 || model->text(0, 0).isEmpty()) {
         dialogs().information(this, QStringLiteral("No data can be export!"));
         return;
     }
-    QString fileName = dialogs().saveFileName(this, QStringLiteral("保存"),
-                                              QStringLiteral("Excel workbook (*.xlsx);;CSV, UTF-8 (*.csv)"));
-    if (fileName.isEmpty())
+    const SaveChoice choice = chooseSaveFile(this, QStringLiteral("保存"),
+                                             {{QStringLiteral("Excel workbook"), QStringLiteral("xlsx")},
+                                              {QStringLiteral("CSV, UTF-8"), QStringLiteral("csv")}});
+    if (choice.fileName.isEmpty())
         return;
     HistoryExportJob job;
-    job.fileName = HistoryExportJob::withDefaultExtension(fileName);
-    job.format = HistoryExportJob::formatOf(job.fileName);
+    job.fileName = choice.fileName;
+    job.format = choice.type == 1 ? HistoryExportJob::Format::Csv : HistoryExportJob::Format::Workbook;
     job.sheetName = alert ? kAlertRecord : kQueryRecord;
     job.widths = {22, 10, 36, alert ? 8.0 : 10.0, 18};
     QComboBox *box = alert ? cboAlertBooster : cboQueryBooster;
@@ -431,7 +432,9 @@ void TfrmHistory::exportList(bool alert)
         + sd->date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' + st->time().toString(QStringLiteral("HH:mm:ss"))
         + QStringLiteral(" to ") + ed->date().toString(QStringLiteral("yyyy-MM-dd")) + u' '
         + et->time().toString(QStringLiteral("HH:mm:ss"));
-    job.rows = model->rows();
+    // The rows and their order are shared with the list, not copied.
+    job.rows = model->table();
+    job.order = model->order();
     setStatus(QStringLiteral("Exporting to Excel……"));
     prgExport->setValue(0);
     prgExport->setVisible(true);

@@ -15,7 +15,7 @@ QStringList HistoryTableModel::headers()
 
 int HistoryTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_shown);
 }
 
 int HistoryTableModel::columnCount(const QModelIndex &parent) const
@@ -36,9 +36,9 @@ const QString &HistoryTableModel::cell(const Row &row, int column)
 
 QVariant HistoryTableModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows.size())
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_shown || index.column() >= 5)
         return {};
-    return cell(row(index.row()), index.column());
+    return text(index.row(), index.column());
 }
 
 QVariant HistoryTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -50,51 +50,68 @@ QVariant HistoryTableModel::headerData(int section, Qt::Orientation orientation,
 
 void HistoryTableModel::append(QList<Row> &&rows)
 {
-    if (rows.isEmpty())
+    appendWith([&rows](historyreply::RowTable &table) {
+        for (const Row &r : std::as_const(rows))
+            table.append(r);
+    });
+    rows.clear();
+}
+
+void HistoryTableModel::appendWith(const std::function<void(historyreply::RowTable &)> &fill)
+{
+    fill(m_table);
+    publish();
+}
+
+// Rows the table holds beyond those the views know become visible.
+void HistoryTableModel::publish()
+{
+    const qsizetype total = m_table.size();
+    if (total == m_shown)
         return;
-    const int first = int(m_rows.size());
-    beginInsertRows({}, first, first + int(rows.size()) - 1);
-    const qsizetype added = rows.size();
-    if (m_rows.isEmpty())
-        m_rows = std::move(rows);
-    else
-        m_rows.append(std::move(rows));
-    // Rows added after a sort go to the end, as they come.
-    if (!m_order.empty())
-        for (qsizetype i = m_rows.size() - added; i < m_rows.size(); ++i)
-            m_order.push_back(i);
+    beginInsertRows({}, int(m_shown), int(total) - 1);
+    // Rows added after a sort go to the end, as they come. An export may be reading the
+    // order: it keeps its copy, the list gets a new one.
+    if (m_order) {
+        if (m_order.use_count() > 1)
+            m_order = std::make_shared<Order>(*m_order);
+        for (qsizetype i = m_shown; i < total; ++i)
+            m_order->push_back(i);
+    }
+    m_shown = total;
     endInsertRows();
 }
 
 void HistoryTableModel::clear()
 {
-    if (m_rows.isEmpty())
+    if (m_table.isEmpty())
         return;
     beginResetModel();
-    m_rows.clear();
-    m_order.clear();
+    m_table.clear();
+    m_shown = 0;
+    m_order.reset();
     endResetModel();
 }
 
 QList<HistoryTableModel::Row> HistoryTableModel::rows() const
 {
-    if (m_order.empty())
-        return m_rows;
     QList<Row> out;
-    out.reserve(m_rows.size());
-    for (const qsizetype i : m_order)
-        out.append(m_rows.at(i));
+    out.reserve(m_shown);
+    for (int i = 0; i < m_shown; ++i)
+        out.append(row(i));
     return out;
 }
 
 void HistoryTableModel::sortByText(int column, int way)
 {
-    if (m_rows.size() < 2)
+    if (m_shown < 2)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Rows are read in the order they arrived (memory order); ties keep the shown order.
-    m_order = textsort::order(
-        m_rows.size(), [&](qsizetype i) -> const QString & { return cell(m_rows.at(i), column); }, way, m_order);
+    static const Order none;
+    m_order = std::make_shared<Order>(textsort::order(
+        m_shown, [&](qsizetype i) -> const QString & { return m_table.cell(i, column); }, way,
+        m_order ? *m_order : none));
     // Selections and the current row refer to rows by position; a sort starts them afresh.
     changePersistentIndexList(persistentIndexList(), QModelIndexList(persistentIndexList().size()));
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);

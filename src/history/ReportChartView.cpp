@@ -70,11 +70,11 @@ bool ReportChartView::savePng(const QString &fileName)
 
 void ReportChartView::saveAs()
 {
-    QString name = dialogs().saveFileName(this, QStringLiteral("Save Chart"), QStringLiteral("PNG picture (*.png)"));
+    const QString name =
+        chooseSaveFile(this, QStringLiteral("Save Chart"), {{QStringLiteral("PNG picture"), QStringLiteral("png")}})
+            .fileName;
     if (name.isEmpty())
         return;
-    if (!name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
-        name += QStringLiteral(".png");
     if (!savePng(name))
         dialogs().error(this, QStringLiteral("Cannot save the chart to %1.").arg(name));
 }

@@ -200,12 +200,12 @@ void TfrmCompareBoosters::rebuild()
 
 void TfrmCompareBoosters::btnExportClick()
 {
-    QString fileName = dialogs().saveFileName(this, QStringLiteral("Export Comparison"), QStringLiteral("CSV files (*.csv)"),
-                                              QStringLiteral("compare-%1-%2.csv").arg(code(cboFirst), code(cboSecond)));
+    const QString fileName =
+        chooseSaveFile(this, QStringLiteral("Export Comparison"), {{QStringLiteral("CSV files"), QStringLiteral("csv")}},
+                       QStringLiteral("compare-%1-%2.csv").arg(code(cboFirst), code(cboSecond)))
+            .fileName;
     if (fileName.isEmpty())
         return;
-    if (!fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
-        fileName += QStringLiteral(".csv");
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)
         || file.write(parameterset::boostersCsv(m_model->shownRows(), heading(cboFirst), heading(cboSecond))) < 0

@@ -75,12 +75,13 @@ void ParameterSets::saveParameters(int index)
         dialogs().information(panel->window(), QStringLiteral("There are no readings to save. Press \"Refresh\" first."));
         return;
     }
-    QString fileName = dialogs().saveFileName(panel->window(), QStringLiteral("Save Parameters"), kFilter,
-                                              suggestedName(d.OperateEquipmentCode));
+    const SaveChoice choice = chooseSaveFile(panel->window(), QStringLiteral("Save Parameters"),
+                                             {{QStringLiteral("Parameter files"), QStringLiteral("json")},
+                                              {QStringLiteral("CSV files"), QStringLiteral("csv")}},
+                                             suggestedName(d.OperateEquipmentCode));
+    const QString &fileName = choice.fileName;
     if (fileName.isEmpty())
         return;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".json");
     set.modelType = d.OperateEquipmentType.toUpper();
     set.modelName = modelName(set.modelType);
     set.equipmentCode = d.OperateEquipmentCode;
@@ -88,7 +89,7 @@ void ParameterSets::saveParameters(int index)
     set.saved = QDateTime::currentDateTimeUtc();
     // Written whole or not at all: an old file of the same name survives a failure.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(write(set, formatForFileName(fileName))) < 0
+    if (!file.open(QIODevice::WriteOnly) || file.write(write(set, choice.type == 1 ? Format::Csv : Format::Json)) < 0
         || !file.commit()) {
         dialogs().error(panel->window(),
                         QStringLiteral("The file \"%1\" could not be written: %2").arg(fileName, file.errorString()));

@@ -2,6 +2,8 @@
 
 #include "protocol/catalogue.h"
 
+#include <QHash>
+
 namespace historyreply {
 
 namespace {
@@ -35,7 +37,94 @@ void walk(const QString &payload, const Catalogue &catalogue, QList<Row> &out, K
     }
 }
 
+// Appends the rows of every record to a table through keep(band, name, value) -> bool,
+// each display name cut into band and name once per reply.
+template <typename Keep>
+void walkTable(const QString &payload, const Catalogue &catalogue, RowTable &out, Keep keep)
+{
+    if (payload.isEmpty())
+        return;
+    struct BandName
+    {
+        quint32 band;
+        quint32 name;
+    };
+    QHash<quint32, BandName> cut; // display name id -> its band and name ids
+    QString band;
+    QString name;
+    const QList<Record> records = split(payload);
+    for (const Record &r : records) {
+        const TCommPackList items = ResolveCommPack(r.body.toString(), r.type.toString(), catalogue);
+        if (items.isEmpty())
+            continue;
+        const quint32 booster = out.intern(r.booster);
+        const quint32 time = out.intern(r.time);
+        for (const TCommPackInfo &item : items) {
+            const quint32 display = out.intern(item.Name.view());
+            auto it = cut.find(display);
+            if (it == cut.end()) {
+                splitBandName(out.text(display), band, name);
+                it = cut.insert(display, {out.intern(band), out.intern(name)});
+            }
+            const quint32 value = out.intern(item.DestContent.view().trimmed());
+            if (!keep(out.text(it->band), out.text(it->name), out.text(value)))
+                continue;
+            out.append(RowTable::Ids{{booster, it->band, it->name, value, time}});
+        }
+    }
+}
+
 } // namespace
+
+Row RowTable::row(qsizetype i) const
+{
+    const Ids &r = m_rows.at(i);
+    return {m_texts.at(r.cell[0]), m_texts.at(r.cell[1]), m_texts.at(r.cell[2]), m_texts.at(r.cell[3]),
+            m_texts.at(r.cell[4])};
+}
+
+quint32 RowTable::intern(QStringView text)
+{
+    if (m_slots.size() < 2 * (m_texts.size() + 1))
+        grow();
+    const qsizetype mask = m_slots.size() - 1;
+    qsizetype h = qsizetype(qHash(text)) & mask;
+    while (const qint32 slot = m_slots.at(h)) {
+        if (m_texts.at(slot - 1) == text)
+            return quint32(slot - 1);
+        h = (h + 1) & mask;
+    }
+    m_texts.append(text.toString());
+    m_slots[h] = qint32(m_texts.size());
+    return quint32(m_texts.size() - 1);
+}
+
+void RowTable::grow()
+{
+    qsizetype capacity = 64;
+    while (capacity < 4 * (m_texts.size() + 1))
+        capacity *= 2;
+    m_slots = QList<qint32>(capacity, 0);
+    const qsizetype mask = capacity - 1;
+    for (qsizetype i = 0; i < m_texts.size(); ++i) {
+        qsizetype h = qsizetype(qHash(QStringView(m_texts.at(i)))) & mask;
+        while (m_slots.at(h))
+            h = (h + 1) & mask;
+        m_slots[h] = qint32(i + 1);
+    }
+}
+
+void RowTable::append(const Row &row)
+{
+    append(Ids{{intern(row.booster), intern(row.band), intern(row.name), intern(row.value), intern(row.time)}});
+}
+
+void RowTable::clear()
+{
+    m_texts.clear();
+    m_rows.clear();
+    m_slots.clear();
+}
 
 QList<Record> split(const QString &payload)
 {
@@ -195,6 +284,20 @@ QString dateSeparatorOf(const QString &shortDateFormat)
 QString timeSeparatorOf(const QString &timeFormat)
 {
     return separatorOf(timeFormat, QStringLiteral(":"));
+}
+
+void alertRows(const QString &payload, const Catalogue &catalogue, const StateFilter &states, RowTable &out)
+{
+    walkTable(payload, catalogue, out,
+              [&](const QString &, const QString &, const QString &value) { return states.passes(value); });
+}
+
+void queryRows(const QString &payload, const Catalogue &catalogue, const QSet<QString> &bands,
+               const KeywordFilter &keywords, RowTable &out)
+{
+    walkTable(payload, catalogue, out, [&](const QString &band, const QString &name, const QString &value) {
+        return bands.contains(band) && keywords.passes(band, name, value);
+    });
 }
 
 } // namespace historyreply

@@ -41,6 +41,40 @@ struct Row
     QString time;
 };
 
+// The rows of a history list, kept small: a row is five indices into a pool of the
+// distinct texts (a month of readings repeats a few hundred names, bands and values
+// millions of times). Copies are cheap and share the rows until one of them changes, so a
+// worker can read a copy while the list goes on growing.
+class RowTable
+{
+public:
+    struct Ids
+    {
+        quint32 cell[5]; // booster, band, name, value, time
+    };
+
+    qsizetype size() const { return m_rows.size(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    const QString &cell(qsizetype row, int column) const { return m_texts.at(m_rows.at(row).cell[column]); }
+    quint32 id(qsizetype row, int column) const { return m_rows.at(row).cell[column]; }
+    const QString &text(quint32 id) const { return m_texts.at(id); }
+    qsizetype textCount() const { return m_texts.size(); }
+    Row row(qsizetype i) const;
+
+    // The index of a text in the pool, added when new.
+    quint32 intern(QStringView text);
+    void append(const Ids &ids) { m_rows.append(ids); }
+    void append(const Row &row);
+    void clear();
+
+private:
+    void grow();
+
+    QList<QString> m_texts;
+    QList<Ids> m_rows;
+    QList<qint32> m_slots; // open-addressing hash of m_texts: index + 1, 0 free
+};
+
 // A parameter's display name cut at its first blank: band before it ("" when there is
 // none), the trimmed rest as the name (the whole name when there is no blank).
 void splitBandName(const QString &displayName, QString &band, QString &name);
@@ -85,6 +119,11 @@ void alertRows(const QString &payload, const Catalogue &catalogue, const StateFi
 // keywords.
 void queryRows(const QString &payload, const Catalogue &catalogue, const QSet<QString> &bands,
                const KeywordFilter &keywords, QList<Row> &out);
+
+// As above, appending to a table.
+void alertRows(const QString &payload, const Catalogue &catalogue, const StateFilter &states, RowTable &out);
+void queryRows(const QString &payload, const Catalogue &catalogue, const QSet<QString> &bands,
+               const KeywordFilter &keywords, RowTable &out);
 
 // Start or end of a request: the date as "MM/dd/yyyy", one blank, the time as "HH:mm:ss",
 // with dateSeparator and timeSeparator written in place of "/" and ":".

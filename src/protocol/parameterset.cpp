@@ -1,5 +1,6 @@
 #include "protocol/parameterset.h"
 
+#include "protocol/csvcell.h"
 #include "protocol/catalogue.h"
 #include "protocol/resolve.h"
 
@@ -188,7 +189,8 @@ std::optional<QList<QStringList>> csvRecords(const QString &text)
     bool wasQuoted = false; // the field had quotes; only a separator may follow
     bool any = false;       // the record has begun
     const auto endField = [&] {
-        record.append(field);
+        // The writer marked texts a spreadsheet would run as formulas.
+        record.append(csvcell::unguard(field));
         field.clear();
         wasQuoted = false;
     };
@@ -316,11 +318,7 @@ ReadResult readCsv(const QByteArray &bytes)
 
 QString csvField(const QString &text)
 {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString q = text;
-    q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + q + u'"';
+    return csvcell::field(text);
 }
 
 Format formatForFileName(const QString &fileName)

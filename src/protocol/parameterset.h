@@ -110,7 +110,7 @@ QString cachedObjects(const QStringList &cache, const QString &EquipmentCode);
 // Resolved reply items as readings named for the model (the first item of a code wins).
 QList<Reading> readingsOf(const QList<TCommPackInfo> &items, const Catalogue &catalogue, const QString &EquipmentType);
 
-// One CSV field, quoted when it holds a separator, a quote or a line break.
+// One CSV field (csvcell::field): formula-like texts marked, quoted when needed.
 QString csvField(const QString &text);
 
 } // namespace parameterset

@@ -1,6 +1,6 @@
 // The history window driven as a user does: booster boxes, queries and their frames,
 // replies through the server link, filters, column sorting, clearing, Escape, and the
-// export to a workbook (read back from the file's XML) or CSV, with progress and Cancel.
+// export to a workbook (read back from the file's XML; numbers and times as values) or CSV, with progress and Cancel.
 #include "HistoryTestSupport.h"
 #include "HistoryWindowFixture.h"
 #include "ScriptedDialogs.h"
@@ -74,7 +74,7 @@ class TestHistoryWindow : public QObject
                 widths.append(xml.attributes().value("width").toDouble());
             else if (xml.name() == u"c")
                 ref = xml.attributes().value("r").toString();
-            else if (xml.name() == u"t")
+            else if (xml.name() == u"t" || xml.name() == u"v")
                 cells.insert(ref, xml.readElementText());
         }
         QProcess book;
@@ -255,8 +255,10 @@ private slots:
                  QString("Booster:Dock Booster   Time Range:2024-03-01 00:00:00 to 2024-03-05 23:59:59"));
         QCOMPARE(QStringList({cells["A2"], cells["B2"], cells["C2"], cells["D2"], cells["E2"]}),
                  QStringList({"Booster Name", "Band", "Parameter Name", "Value", "Time"}));
-        QCOMPARE(QStringList({cells["A3"], cells["B3"], cells["C3"], cells["D3"], cells["E3"]}),
-                 QStringList({"Dock, \"North\"", "LTE_A", "Uplink Attenuation", "10", "03/01/2024 10:00:00"}));
+        QCOMPARE(QStringList({cells["A3"], cells["B3"], cells["C3"], cells["D3"]}),
+                 QStringList({"Dock, \"North\"", "LTE_A", "Uplink Attenuation", "10"}));
+        // The time as a date-time cell: days since the spreadsheet's epoch.
+        QCOMPARE(cells["E3"].toDouble(), 45352.0 + 10 / 24.0);
         QCOMPARE(cells.value("D6"), QString("11"));
         QVERIFY(!cells.contains("A7"));
 

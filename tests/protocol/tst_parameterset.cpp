@@ -65,6 +65,40 @@ private slots:
         QCOMPARE(r.set, s);
     }
 
+    // Texts a spreadsheet would run as formulas are marked in the file and read back as
+    // they were.
+    void hostileCellsReadBackIdentical_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("inFile");
+        QTest::newRow("formula") << "=1+2" << QByteArray("'=1+2");
+        QTest::newRow("command") << "=cmd|' /C calc'!A0" << QByteArray("'=cmd|' /C calc'!A0");
+        QTest::newRow("plus") << "+A1" << QByteArray("'+A1");
+        QTest::newRow("minus") << "-A1" << QByteArray("'-A1");
+        QTest::newRow("at") << "@SUM(A1)" << QByteArray("'@SUM(A1)");
+        QTest::newRow("tab") << "\t=1" << QByteArray("'\t=1");
+        QTest::newRow("carriage return") << "\r=1" << QByteArray("\"'\r=1\"");
+        QTest::newRow("already marked") << "'=1" << QByteArray("''=1");
+        QTest::newRow("plain negative number") << "-45.5" << QByteArray(",-45.5,");
+    }
+    void hostileCellsReadBackIdentical()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, inFile);
+        ParameterSet s = sample();
+        s.equipmentName = text;
+        s.readings[1].value = text;
+        s.readings[2].name = text;
+        const QByteArray bytes = write(s, Format::Csv);
+        QVERIFY2(bytes.contains(inFile), bytes.constData());
+        const ReadResult r = read(bytes);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.set, s);
+
+        const QByteArray compared = boostersCsv({{"0470", text, "dB", text, "-3", true}}, text, "South");
+        QCOMPARE(compared.count(inFile.startsWith(',') ? inFile.mid(1, inFile.size() - 2) : inFile), 3);
+    }
+
     void lowerCaseCodesAreTakenUpperCase()
     {
         QByteArray csv = validCsv();
@@ -239,6 +273,7 @@ private slots:
         QTest::newRow("quote") << "a\"b" << "\"a\"\"b\"";
         QTest::newRow("line break") << "a\nb" << "\"a\nb\"";
         QTest::newRow("empty") << "" << "";
+        QTest::newRow("formula") << "=1+2" << "'=1+2";
     }
     void csvFieldQuoting()
     {

@@ -24,6 +24,8 @@ public:
     QQueue<bool> confirmAnswers;      // empty queue answers No
     QQueue<QString> inputAnswers;     // empty queue cancels
     QQueue<QString> fileAnswers;      // empty queue cancels
+    QQueue<QString> filterAnswers;    // the file type chosen in a save box; empty: not said
+    QString lastSaveFilter;           // the types the last save box offered
     QList<QDialog *> modalShown;
 
     ScriptedDialogs() { setDialogs(this); }
@@ -71,6 +73,14 @@ public:
     {
         shown.append({Kind::Information, QString(), title});
         return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+    }
+    QString saveFileAs(QWidget *w, const QString &title, const QString &filter, const QString &suggested,
+                       QString *selectedFilter) override
+    {
+        lastSaveFilter = filter;
+        if (selectedFilter && !filterAnswers.isEmpty())
+            *selectedFilter = filterAnswers.dequeue();
+        return saveFileName(w, title, filter, suggested);
     }
     // Shown without a nested loop; the test drives and closes the window.
     int showModal(QDialog *dialog) override

@@ -2,6 +2,7 @@
 
 #include "app/alarms/AlarmLogModel.h"
 #include "core/Dialogs.h"
+#include "protocol/csvcell.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,11 +20,7 @@ namespace {
 
 QString csvField(const QString &text)
 {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+    return csvcell::field(text);
 }
 
 } // namespace
