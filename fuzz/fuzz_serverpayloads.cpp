@@ -84,6 +84,18 @@ void parseEverything(const QString &payload)
                             historyreply::KeywordFilter(false, QString()), rows);
     historyreply::queryRows(payload, catalogue, historyreply::classicBands(),
                             historyreply::KeywordFilter(true, payload.left(8)), rows);
+    // The history window's compact table holds the same rows as the plain list.
+    QList<historyreply::Row> listed;
+    historyreply::RowTable table;
+    historyreply::queryRows(payload, catalogue, bands, historyreply::KeywordFilter(false, QString()), listed);
+    historyreply::queryRows(payload, catalogue, bands, historyreply::KeywordFilter(false, QString()), table);
+    if (table.size() != listed.size())
+        fail("the history table and list differ in length");
+    for (qsizetype i = 0; i < listed.size(); ++i)
+        for (int c = 0; c < 5; ++c)
+            if (table.cell(i, c) != (c == 0 ? listed[i].booster : c == 1 ? listed[i].band : c == 2 ? listed[i].name
+                                      : c == 3 ? listed[i].value : listed[i].time))
+                fail("the history table and list differ in a cell");
 
     (void)equipmentrecords::parseRecycleBin(payload);
     (void)equipmentrecords::addReplyKind(payload);
