@@ -67,8 +67,7 @@ struct CellOf
     Kind asValue = Unknown; // in the "Value" column
     Kind asTime = Unknown;  // in the "Time" column
     bool haveUtf8 = false;
-    double number = 0;
-    lxw_datetime time{};
+    double number = 0; // the number, or the date-time as days
     QByteArray utf8;
 };
 
@@ -197,11 +196,14 @@ private:
                     c.asTime = CellOf::Text;
                     if (historyexport::parseRecordTime(text, d, t)) {
                         c.asTime = CellOf::Time;
-                        c.time = lxw_datetime{d.year(), d.month(), d.day(), t.hour(), t.minute(), double(t.second())};
+                        // Days since the spreadsheet's day 0 (1899-12-30 for every date
+                        // after February 1900); the library's own conversion asks the
+                        // system's time zone on every cell.
+                        c.number = double(QDate(1899, 12, 30).daysTo(d)) + t.msecsSinceStartOfDay() / 86400000.0;
                     }
                 }
                 if (c.asTime == CellOf::Time) {
-                    e = worksheet_write_datetime(ws, row, lxw_col_t(col), &c.time, m_timeFormat);
+                    e = worksheet_write_number(ws, row, lxw_col_t(col), c.number, m_timeFormat);
                     if (e != LXW_NO_ERROR)
                         return false;
                     continue;
@@ -309,7 +311,7 @@ bool parseRecordTime(QStringView text, QDate &date, QTime &time)
     };
     date = QDate(num(6, 4), num(0, 2), num(3, 2));
     time = QTime(num(11, 2), num(14, 2), num(17, 2));
-    return date.isValid() && time.isValid() && date.year() >= 1900;
+    return date.isValid() && time.isValid() && date >= QDate(1900, 3, 1);
 }
 
 } // namespace historyexport

@@ -49,8 +49,9 @@ enum class Result { Done, Cancelled, Failed };
 Result run(const HistoryExportJob &job, const std::atomic_bool &cancel,
            const std::function<void(qsizetype)> &progress, QString *error);
 
-// The server's record time "MM/dd/yyyy HH:mm:ss" (two-digit fields, a valid date and
-// time); false for anything else.
+// The server's record time "MM/dd/yyyy HH:mm:ss" (two-digit fields, a valid date from
+// March 1900 on, where spreadsheet day numbers run without a gap, and a valid time);
+// false for anything else.
 bool parseRecordTime(QStringView text, QDate &date, QTime &time);
 
 } // namespace historyexport

@@ -50,6 +50,7 @@ void walkTable(const QString &payload, const Catalogue &catalogue, RowTable &out
         quint32 name;
     };
     QHash<quint32, BandName> cut; // display name id -> its band and name ids
+    QHash<quint64, bool> decided; // display name id and value id -> kept
     QString band;
     QString name;
     const QList<Record> records = split(payload);
@@ -67,7 +68,12 @@ void walkTable(const QString &payload, const Catalogue &catalogue, RowTable &out
                 it = cut.insert(display, {out.intern(band), out.intern(name)});
             }
             const quint32 value = out.intern(item.DestContent.view().trimmed());
-            if (!keep(out.text(it->band), out.text(it->name), out.text(value)))
+            // The filters depend on the texts only: decided once per name and value.
+            const quint64 pair = (quint64(display) << 32) | value;
+            auto kept = decided.constFind(pair);
+            if (kept == decided.cend())
+                kept = decided.insert(pair, keep(out.text(it->band), out.text(it->name), out.text(value)));
+            if (!*kept)
                 continue;
             out.append(RowTable::Ids{{booster, it->band, it->name, value, time}});
         }

@@ -156,6 +156,8 @@ private slots:
                                      << QVariant("02/30/2024 10:00:00");
         row("other layout", "1", "2024-03-01 10:00:00") << "n" << QVariant(1.0) << "s"
                                       << QVariant("2024-03-01 10:00:00");
+        row("before March 1900", "1", "01/15/1900 10:00:00") << "n" << QVariant(1.0) << "s"
+                                                       << QVariant("01/15/1900 10:00:00");
         row("no seconds", "1", "03/01/2024 10:00") << "n" << QVariant(1.0) << "s"
                                     << QVariant("03/01/2024 10:00");
     }
