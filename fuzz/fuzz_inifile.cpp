@@ -66,7 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     switch (data[0] % 3) {
     case 0: value = QStringLiteral("alice"); break;
     case 1: value = QStringLiteral("\u0410\u043b\u0451\u043d\u0430"); break;
-    default: value = asText.left(40); break;
+    default:
+        value = asText.left(40);
+        if (!value.isEmpty() && value.back().isHighSurrogate())
+            value.chop(1); // half a character is no text a user can type
+        break;
     }
     value.remove(u'\r');
     value.remove(u'\n');
