@@ -17,7 +17,9 @@
 #include "core/Dialogs.h"
 #include "core/NetD.h"
 #include "app/alarms/AlarmMonitor.h"
+#include "app/alarms/AlarmRollCall.h"
 #include "app/query/QueryController.h"
+#include "app/tree/EquipmentTreeModel.h"
 #include "app/tree/LineState.h"
 #include "app/tree/NodeCommands.h"
 #include "app/tree/PanelHostPanels.h"
@@ -29,6 +31,7 @@
 #include "panels/PanelSearch.h"
 #include "panels/PanelWalkers.h"
 #include "paramsets/ParameterSets.h"
+#include "protocol/equipmentlists.h"
 #include "tools/LogoPlacement.h"
 #include "tools/RouterOperateF.h"
 #include "tools/RouterStore.h"
@@ -115,9 +118,34 @@ bool ClientApp::start(const QString &databasePath, const QString &iniFolder, QSt
     m_equipment = wireEquipmentWindows(main, m_tree, m_query, m_login.get());
     // Alarm log, tray icon and notifications, acknowledged alarms held still.
     auto *alarms = new AlarmMonitor(main, m_tree);
+    // Replies from any booster are resolved with that booster's model from the tree.
+    m_query->setBoosterModel([tree = m_tree](const QString &code) {
+        const EquipmentTreeModel *model = tree->model();
+        const auto node = model->firstBoosterWithCode(code);
+        return node == EquipmentTreeModel::None ? QString()
+                                                : equipmentlists::parseNodeData(model->nodeData(node)).type;
+    });
     QObject::connect(m_query, &QueryController::readingsResolved, alarms, &AlarmMonitor::readingsResolved);
     lineState->setFlashHeld([alarms] { return alarms->selectedAcknowledged(); });
     QObject::connect(lineState, &LineState::reportApplied, alarms, &AlarmMonitor::flushPending);
+    // Every on-line booster asked for its alarms once a period, through the query path.
+    auto *rollCall = new AlarmRollCall(main);
+    rollCall->setSender([q = m_query, tree = m_tree](const QString &code, const QString &objects) {
+        const EquipmentTreeModel *model = tree->model();
+        const auto node = model->firstBoosterWithCode(code);
+        q->askBooster(code, node == EquipmentTreeModel::None ? QString() : model->text(node), objects);
+    });
+    rollCall->setOnline([tree = m_tree](const QString &code) {
+        const EquipmentTreeModel *model = tree->model();
+        const auto node = model->firstBoosterWithCode(code);
+        return node != EquipmentTreeModel::None && EquipmentTreeModel::isReachablePicture(model->image(node));
+    });
+    rollCall->setBusy([q = m_query, main] {
+        return q->userRequestPending() || main->CheckRssiPosition || main->CheckEquipmentProperty;
+    });
+    QObject::connect(m_query, &QueryController::readingsResolved, rollCall,
+                     [rollCall](const QString &code) { rollCall->replied(code); });
+    rollCall->loadSettings();
 
     // Tools: the packet resolvers from the message pane, the antenna tool from the tree.
     m_mapDataResolve = std::make_unique<TfrmMapDataResolve>();

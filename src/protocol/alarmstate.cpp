@@ -28,17 +28,29 @@ State BoosterStates::state(const QString &code) const
     return it == m_entries.cend() ? State::Unknown : stateOf(*it);
 }
 
-std::optional<Change> BoosterStates::settle(const QString &code, State before, const Entry &after, qint64 msecs)
+QStringList BoosterStates::alarmCodes(const QString &code) const
+{
+    const auto it = m_entries.constFind(code);
+    if (it == m_entries.cend())
+        return {};
+    QStringList out(it->alarmCodes.cbegin(), it->alarmCodes.cend());
+    out.sort();
+    return out;
+}
+
+std::optional<Change> BoosterStates::settle(const QString &code, State before, const Entry &after, qint64 msecs,
+                                            const QStringList &raised)
 {
     const State now = stateOf(after);
     m_alarms += (now == State::Alarm) - (before == State::Alarm);
     m_offline += (now == State::Offline) - (before == State::Offline);
-    if (now == before)
+    // A new alarm code on a booster already in alarm is news again.
+    if (now == before && (now != State::Alarm || raised.isEmpty()))
         return std::nullopt;
     m_acknowledged.remove(code);
     if (before == State::Unknown)
         return std::nullopt;
-    return Change{msecs, code, before, now};
+    return Change{msecs, code, before, now, now == State::Alarm ? raised : QStringList()};
 }
 
 std::optional<Change> BoosterStates::setOnline(const QString &code, bool online, qint64 msecs)
@@ -58,16 +70,22 @@ std::optional<Change> BoosterStates::applyReadings(const QString &code, const QL
 {
     Entry &e = m_entries[code];
     const State before = stateOf(e);
+    QStringList raised;
     for (const auto &c : codes) {
-        if (c.second)
-            e.alarmCodes.insert(c.first);
-        else
+        if (c.second) {
+            if (!e.alarmCodes.contains(c.first)) {
+                e.alarmCodes.insert(c.first);
+                raised.append(c.first);
+            }
+        } else {
             e.alarmCodes.remove(c.first);
+        }
     }
+    raised.sort();
     // Readings arrive only from a booster that answers.
     e.known = true;
     e.online = true;
-    return settle(code, before, e, msecs);
+    return settle(code, before, e, msecs, raised);
 }
 
 void BoosterStates::clear()
@@ -105,7 +123,16 @@ QList<Notification> NotificationThrottle::offer(const QList<Change> &changes, qi
     for (const Change &c : changes) {
         const auto told = m_told.constFind(c.code);
         if (told != m_told.cend() && now - told->at < PerBoosterMsecs) {
-            m_held.insert(c.code, c);   // the latest change waits for the minute
+            // The latest change waits for the minute, with every code raised meanwhile.
+            Change held = c;
+            const auto before = m_held.constFind(c.code);
+            if (before != m_held.cend() && c.to == State::Alarm && before->to == State::Alarm) {
+                for (const QString &r : before->raised)
+                    if (!held.raised.contains(r))
+                        held.raised.append(r);
+                held.raised.sort();
+            }
+            m_held.insert(c.code, held);
             continue;
         }
         m_held.remove(c.code);
@@ -124,8 +151,8 @@ QList<Notification> NotificationThrottle::due(qint64 now, const std::function<QS
             ++it;
             continue;
         }
-        // Back where it was when last told: nothing new to say.
-        if (it->to != told.state) {
+        // Back where it was when last told: nothing new to say, unless an alarm was raised.
+        if (it->to != told.state || (it->to == State::Alarm && !it->raised.isEmpty())) {
             ready.append(*it);
             m_told.insert(it->code, {now, it->to});
         }
@@ -159,10 +186,17 @@ QList<Notification> NotificationThrottle::tell(const QList<Change> &ready,
     };
     QList<Notification> out;
     if (ready.size() <= GroupAbove) {
-        for (const Change &c : ready)
+        for (const Change &c : ready) {
+            if (c.from == State::Alarm && c.to == State::Alarm) {
+                out.append({QStringLiteral("Booster has a new alarm"),
+                            nameOf(c.code) + QStringLiteral(" has a new alarm (") + c.raised.join(QStringLiteral(", ")) + u')',
+                            c.code, true});
+                continue;
+            }
             out.append({QStringLiteral("Booster ") + verb(c.to),
                         nameOf(c.code) + u' ' + verb(c.to) + QStringLiteral(" (was ") + stateText(c.from).toLower() + u')',
-                        c.code});
+                        c.code, c.to == State::Alarm});
+        }
         return out;
     }
     int alarm = 0, offline = 0, normal = 0;
@@ -178,7 +212,8 @@ QList<Notification> NotificationThrottle::tell(const QList<Change> &ready,
         parts << QStringLiteral("%1 off line").arg(offline);
     if (normal)
         parts << QStringLiteral("%1 back to normal").arg(normal);
-    out.append({QStringLiteral("%1 boosters changed").arg(ready.size()), parts.join(QStringLiteral(", ")), QString()});
+    out.append({QStringLiteral("%1 boosters changed").arg(ready.size()), parts.join(QStringLiteral(", ")), QString(),
+                alarm > 0});
     return out;
 }
 

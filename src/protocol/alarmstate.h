@@ -22,6 +22,7 @@ struct Change
     QString code;
     State from = State::Unknown;
     State to = State::Unknown;
+    QStringList raised;   // alarm codes that joined the booster's set, sorted
 };
 
 class BoosterStates
@@ -31,7 +32,8 @@ public:
     // is returned; the first state learnt of a booster is not a change.
     std::optional<Change> setOnline(const QString &code, bool online, qint64 msecs);
     // The codes of a reply and whether each is in alarm: a code seen normal leaves
-    // the booster's alarm set, a code seen in alarm joins it.
+    // the booster's alarm set, a code seen in alarm joins it. A code joining a booster
+    // already in alarm is a change too (from alarm to alarm, with the codes raised).
     std::optional<Change> applyReadings(const QString &code, const QList<QPair<QString, bool>> &codes, qint64 msecs);
     // Forgets every booster.
     void clear();
@@ -39,10 +41,13 @@ public:
     void retainOnly(const QSet<QString> &codes);
 
     State state(const QString &code) const;
+    // The booster's active alarm codes, sorted.
+    QStringList alarmCodes(const QString &code) const;
     int alarmCount() const { return m_alarms; }
     int offlineCount() const { return m_offline; }
 
-    // Acknowledged until the booster's state changes again.
+    // Acknowledged until the booster's set of active alarm codes gains a code, or it
+    // leaves the alarm state.
     void acknowledge(const QString &code);
     bool isAcknowledged(const QString &code) const { return m_acknowledged.contains(code); }
 
@@ -54,7 +59,8 @@ private:
         QSet<QString> alarmCodes;
     };
     static State stateOf(const Entry &e);
-    std::optional<Change> settle(const QString &code, State before, const Entry &after, qint64 msecs);
+    std::optional<Change> settle(const QString &code, State before, const Entry &after, qint64 msecs,
+                                 const QStringList &raised = {});
 
     QHash<QString, Entry> m_entries;
     QSet<QString> m_acknowledged;
@@ -67,6 +73,7 @@ struct Notification
     QString title;
     QString text;
     QString code;   // the booster to select when clicked; empty for a group
+    bool alarm = false;   // it tells of an alarm (a group: of at least one)
 };
 
 // At most one notification per booster a minute; when many boosters change at
@@ -85,6 +92,8 @@ public:
     QList<Notification> due(qint64 now, const std::function<QString(const QString &)> &nameOf);
     // The time the next held change is released, or -1.
     qint64 nextDue() const;
+    // Forgets the held changes (they are not news any more).
+    void discardHeld() { m_held.clear(); }
 
 private:
     struct Told

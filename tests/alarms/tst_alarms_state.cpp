@@ -57,17 +57,63 @@ private slots:
         QVERIFY(c && c->to == State::Normal);
     }
 
-    void acknowledgeLastsUntilTheStateChanges()
+    void acknowledgeLastsUntilTheAlarmSetGainsACode()
     {
         BoosterStates s;
         s.setOnline("A", true, 0);
-        s.applyReadings("A", {{"0301", true}}, 1);
+        auto c = s.applyReadings("A", {{"0301", true}, {"0303", true}}, 1);
+        QVERIFY(c);
+        QCOMPARE(c->raised, (QStringList{"0301", "0303"}));
         s.acknowledge("A");
         QVERIFY(s.isAcknowledged("A"));
-        s.applyReadings("A", {{"0302", true}}, 2);   // still in alarm
+        // The same codes again, or one of them clearing: no news, still acknowledged.
+        QVERIFY(!s.applyReadings("A", {{"0301", true}}, 2));
+        QVERIFY(!s.applyReadings("A", {{"0303", false}}, 2));
         QVERIFY(s.isAcknowledged("A"));
-        s.applyReadings("A", {{"0301", false}, {"0302", false}}, 3);
+        // A code joins the set of a booster in alarm: a change, the acknowledgement ends.
+        c = s.applyReadings("A", {{"0302", true}, {"0301", true}}, 3);
+        QVERIFY(c);
+        QCOMPARE(int(c->from), int(State::Alarm));
+        QCOMPARE(int(c->to), int(State::Alarm));
+        QCOMPARE(c->raised, QStringList{"0302"});
         QVERIFY(!s.isAcknowledged("A"));
+        QCOMPARE(s.alarmCount(), 1);
+        QCOMPARE(s.alarmCodes("A"), (QStringList{"0301", "0302"}));
+        // 0303 was cleared and comes back: it gains the set again.
+        s.acknowledge("A");
+        c = s.applyReadings("A", {{"0303", true}}, 4);
+        QVERIFY(c && c->raised == QStringList{"0303"});
+        QVERIFY(!s.isAcknowledged("A"));
+        // Leaving the alarm ends it too.
+        s.acknowledge("A");
+        s.applyReadings("A", {{"0301", false}, {"0302", false}, {"0303", false}}, 5);
+        QVERIFY(!s.isAcknowledged("A"));
+    }
+
+    void aNewAlarmIsToldEvenWithinTheMinute()
+    {
+        NotificationThrottle t;
+        const qint64 minute = NotificationThrottle::PerBoosterMsecs;
+        Change first = change("A", State::Normal, State::Alarm);
+        first.raised = QStringList{"0301"};
+        QCOMPARE(t.offer({first}, 0, name).size(), 1);
+        // Within the minute two more codes join: held, merged, told when the minute ends
+        // although the state (alarm) is what was last told.
+        Change second = change("A", State::Alarm, State::Alarm);
+        second.raised = QStringList{"0303"};
+        QVERIFY(t.offer({second}, 10, name).isEmpty());
+        second.raised = QStringList{"0302"};
+        QVERIFY(t.offer({second}, 20, name).isEmpty());
+        const auto told = t.due(minute, name);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().title, QStringLiteral("Booster has a new alarm"));
+        QCOMPARE(told.first().text, QStringLiteral("Booster A has a new alarm (0302, 0303)"));
+        QVERIFY(told.first().alarm);
+        // Dropped when the user says so (unmuting): nothing due any more.
+        QVERIFY(t.offer({change("A", State::Alarm, State::Normal)}, minute + 10, name).isEmpty());
+        t.discardHeld();
+        QCOMPARE(t.nextDue(), -1);
+        QVERIFY(t.due(3 * minute, name).isEmpty());
     }
 
     void throttle()
@@ -107,6 +153,7 @@ private slots:
         QCOMPARE(told.first().title, QStringLiteral("5 boosters changed"));
         QCOMPARE(told.first().text, QStringLiteral("2 in alarm, 3 off line"));
         QVERIFY(told.first().code.isEmpty());
+        QVERIFY(told.first().alarm);
         // Each of them was told: a change within the minute waits.
         QVERIFY(t.offer({change("0", State::Offline, State::Normal)}, 10, name).isEmpty());
         // Three at once are still told one by one.

@@ -150,6 +150,9 @@ void QueryController::SendDataToAdd(const QString &OperateFlag, const QString &D
 
     const QString code = d.OperateEquipmentCode;
     const QString name = d.OperateEquipmentName;
+    m_asked.remove(code);
+    m_userCode = code;
+    m_userSent.start();
     // A new command replaces whatever was left of the last one.
     TSendDataInfo &info = d.lstSendData[code];
     info.AllRecord = qint32(pieces.size());
@@ -161,6 +164,35 @@ void QueryController::SendDataToAdd(const QString &OperateFlag, const QString &D
         info.lstValue.append(ServerFrames::deviceRequest(code, OperateFlag, pieces.at(i), name));
     if (!m_main->serverLink()->send(ServerFrames::deviceRequest(code, OperateFlag, pieces.first(), name)))
         qCDebug(lcQuery) << "command" << OperateFlag << "for" << code << "did not go out";
+}
+
+void QueryController::askBooster(const QString &code, const QString &name, const QString &Dictate)
+{
+    NetD &d = netD();
+    if (!d.RemoteMode || code.isEmpty())
+        return;
+    const QStringList pieces = querysplit::splitDictate(Dictate, d.MaxPackageLen);
+    if (pieces.isEmpty())
+        return;
+    TSendDataInfo &info = d.lstSendData[code];
+    info.AllRecord = qint32(pieces.size());
+    info.RecRecord = 0;
+    info.lstValue.clear();
+    for (qsizetype i = 1; i < pieces.size(); ++i)
+        info.lstValue.append(ServerFrames::deviceRequest(code, QStringLiteral("02"), pieces.at(i), name));
+    m_asked.insert(code);
+    if (!m_main->serverLink()->send(ServerFrames::deviceRequest(code, QStringLiteral("02"), pieces.first(), name)))
+        qCDebug(lcQuery) << "roll-call query for" << code << "did not go out";
+}
+
+bool QueryController::userRequestPending() const
+{
+    if (m_main->timIntervalClick->isActive())
+        return true;
+    if (!m_userSent.isValid() || m_userSent.hasExpired(UserReplyMsecs))
+        return false;
+    const auto it = netD().lstSendData.constFind(m_userCode);
+    return it != netD().lstSendData.cend() && !m_asked.contains(m_userCode) && it->RecRecord < it->AllRecord;
 }
 
 void QueryController::CheckOperateEquipment(int index)
@@ -318,20 +350,26 @@ void QueryController::AddToRecQueryPack(const QString &text, bool newQuery)
     if (!reply)
         return;
     const NetD &d = netD();
-    const TCommPackList lst = ResolveCommPack(reply->Data, d.OperateEquipmentType, d.catalogue);
-    {
+    const bool selected = reply->EquipmentCode == d.OperateEquipmentCode;
+    // Each booster's items are named and converted by its own model.
+    const QString model = selected ? d.OperateEquipmentType
+                                   : (m_modelOf ? m_modelOf(reply->EquipmentCode) : QString());
+    const TCommPackList lst = model.isEmpty() ? TCommPackList()
+                                              : ResolveCommPack(reply->Data, model, d.catalogue);
+    if (!model.isEmpty()) {
         QPointer<QueryController> self(this);
         emit readingsResolved(reply->EquipmentCode, lst);
         if (!self)
             return;
     }
-    if (reply->EquipmentCode == d.OperateEquipmentCode) {
+    const bool asked = reply->OperateFlag == QLatin1String("02") && m_asked.contains(reply->EquipmentCode);
+    if (selected) {
         QPointer<QueryController> self(this);
         OnRecQueryPack(reply->EquipmentCode, lst);
         if (!self)
             return;
     }
-    if (reply->OperateFlag == QLatin1String("02"))
+    if (reply->OperateFlag == QLatin1String("02") && !asked)
         querysplit::fileQueryReply(m_main->lstHistoryQueryPack,
                                    querysplit::cacheKey(reply->EquipmentCode, visiblePanelTab()), reply->Data,
                                    newQuery);
@@ -339,6 +377,14 @@ void QueryController::AddToRecQueryPack(const QString &text, bool newQuery)
 
 void QueryController::OnRecQueryPack(const QString &EquipmentCode, const TCommPackList &lst)
 {
+    // The local link hands its replies here: they feed the alarm monitor as the
+    // relayed ones do.
+    if (!netD().RemoteMode && !EquipmentCode.isEmpty()) {
+        QPointer<QueryController> self(this);
+        emit readingsResolved(EquipmentCode, lst);
+        if (!self)
+            return;
+    }
     if (m_main->CheckRssiPosition) {
         for (const TCommPackInfo &item : lst)
             if (m_rssiReceiver)

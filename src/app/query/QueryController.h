@@ -2,6 +2,7 @@
 
 #include "protocol/resolve.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
@@ -53,6 +54,18 @@ public:
     void setEquipmentPropertyReceiver(ItemReceiver receiver) { m_propertyReceiver = std::move(receiver); }
     // Where log lines go; default: the main window's CommInfoHint.
     void setLogSink(LogSink sink) { m_log = std::move(sink); }
+    // The model (two-digit type) of a booster by its ID code, "" when unknown: a
+    // reply from a booster other than the selected one is resolved with it.
+    void setBoosterModel(std::function<QString(const QString &code)> modelOf) { m_modelOf = std::move(modelOf); }
+
+    // Queries a booster that need not be the selected one (the alarm roll-call): the
+    // same pieces and relay as SendDataToAdd, remote mode only. Its replies update
+    // no cache and reach the panel only when they come from the booster shown.
+    void askBooster(const QString &code, const QString &name, const QString &Dictate);
+    // Whether the user's own query or set still waits for its reply (bounded by
+    // UserReplyMsecs, so a reply that never comes does not hold forever).
+    bool userRequestPending() const;
+    static constexpr int UserReplyMsecs = 15000;
 
     // Sends a command ("02" query, "03" set) with data objects to the selected booster,
     // in pieces that fit MaxPackageLen: over the local link with a pause between the
@@ -107,6 +120,11 @@ private:
     // The active tab of the first visible panel (-1: none visible, or no tab set).
     int visiblePanelTab() const;
 
+    // Boosters whose replies answer askBooster (until the user asks them something).
+    QSet<QString> m_asked;
+    QString m_userCode;
+    QElapsedTimer m_userSent;
+    std::function<QString(const QString &)> m_modelOf;
     // Boosters whose next query reply answers a whole-panel query (a Refresh or its
     // automatic repeat): that reply replaces the cached readings.
     QSet<QString> m_newQuery;
