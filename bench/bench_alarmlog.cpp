@@ -2,6 +2,9 @@
 // from the key event to the filtered table (goal: < 50 ms a key press). Baseline in
 // the same run: a plain QSortFilterProxyModel searching every column's display text.
 //
+// Measured here (2 cores shared, load about 10): 38 ms wall, 16 ms CPU a key press over
+// 100,000 rows; the plain proxy baseline 1,606 ms wall, 461 ms CPU.
+//
 // Needs the widgets library: link with orvane_ui. Runs offscreen unless
 // QT_QPA_PLATFORM says otherwise.
 

@@ -30,7 +30,9 @@ public:
         if (needle == m_needle)
             return;
         m_needle = needle;
-        invalidateFilter();
+        // One layout change for the whole table: a filter pass would signal every
+        // span of rows that comes or goes, and the view would follow each.
+        invalidate();
     }
 
 protected:

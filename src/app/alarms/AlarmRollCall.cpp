@@ -40,6 +40,7 @@ void AlarmRollCall::setPeriodMsecs(qint64 msecs)
     m_period = qMax<qint64>(0, msecs);
     m_round.clear();
     m_roundClock.invalidate();
+    m_waited = false;
     m_timer->stop();
     if (m_period > 0)
         schedule(0);
@@ -101,7 +102,13 @@ void AlarmRollCall::step()
         if (!d.RemoteMode || d.lstAlertImage.isEmpty()) {
             // Nothing on line (yet): look again soon rather than a period later.
             m_roundClock.invalidate();
+            m_waited = false;
             schedule(qMin<qint64>(m_period, 2000));
+            return;
+        }
+        if (!m_waited) {
+            m_waited = true;
+            schedule(qMin<qint64>(m_period, FirstRoundDelayMsecs));
             return;
         }
         m_round = d.lstAlertImage;

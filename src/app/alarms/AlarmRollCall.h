@@ -13,7 +13,7 @@ class QTimer;
 // is "Set"/"AlarmPollMinutes" of ClientConfig.ini (default 15, 0: off); the
 // boosters of a round are spread evenly over it. One request is in flight at a
 // time (until its reply, or ReplyMsecs), and none starts while the user's own
-// query or set waits.
+// query or set waits. The first round starts a while after the login.
 class AlarmRollCall : public QObject
 {
     Q_OBJECT
@@ -21,6 +21,9 @@ public:
     using Sender = std::function<void(const QString &code, const QString &objects)>;
     static constexpr int ReplyMsecs = 20000;
     static constexpr int RetryMsecs = 250;
+    // The first round waits this long (at most a period) after the on-line list
+    // first fills: the login's own traffic goes first.
+    static constexpr int FirstRoundDelayMsecs = 60000;
 
     explicit AlarmRollCall(QObject *parent = nullptr);
 
@@ -59,6 +62,7 @@ private:
     qsizetype m_roundSize = 0;
     QElapsedTimer m_roundClock;
     QString m_inFlight;
+    bool m_waited = false;
     QTimer *m_timer;
     QTimer *m_reply;
     Sender m_send;
