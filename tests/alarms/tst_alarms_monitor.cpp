@@ -420,7 +420,8 @@ private slots:
         // Found by the note, exported with it.
         QTest::keyClicks(w->edtFilter, QStringLiteral("BOB"));
         QCOMPARE(w->grdLog->model()->rowCount(), 1);
-        QVERIFY(w->csvText().contains(QStringLiteral(",alice,%1,\"=cmd|' /C calc'!A0, called \"\"Bob\"\"\"\r\n")
+        // (a note that looks like a formula stays text for the spreadsheet)
+        QVERIFY(w->csvText().contains(QStringLiteral(",alice,%1,\"'=cmd|' /C calc'!A0, called \"\"Bob\"\"\"\r\n")
                                           .arg(AlarmLogModel::timeText(m_now))));
 
         // Written in a batch, not at once; then the file holds rows and acknowledgement.
