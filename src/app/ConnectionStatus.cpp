@@ -1,6 +1,7 @@
 #include "app/ConnectionStatus.h"
 
 #include "app/KeptEdits.h"
+#include "app/LoginGate.h"
 #include "app/MainF.h"
 #include "app/tree/TreeController.h"
 #include "app/tree/TreePanels.h"
@@ -33,6 +34,22 @@ ConnectionStatus::ConnectionStatus(TfrmMain *main, TreeController *tree, TreePan
     m_upkeep->setMarkOffline([this] { markOffline(); });
     m_upkeep->setRequestTree([this] { reloadTree(); });
     connect(m_upkeep, &ConnectionUpkeep::stateChanged, this, &ConnectionStatus::showState);
+    // The pieces of a split command still waiting belong to the lost connection: sent
+    // after a reply on the next one, they would apply half a command nobody asked for
+    // again. The user's typed values stay (see reloadTree) for a new Apply.
+    connect(m_upkeep, &ConnectionUpkeep::stateChanged, this, [this] {
+        if (m_upkeep->state() != ConnectionUpkeep::State::Reconnecting)
+            return;
+        for (TSendDataInfo &info : netD().lstSendData)
+            info.lstValue.clear();
+    });
+    // Local mode keeps no server session; the field shows the serial link instead.
+    connect(m_main, &TfrmMain::loginDone, this, [this] {
+        if (!netD().RemoteMode)
+            m_upkeep->stop();
+        showState();
+    });
+    connect(m_main, &TfrmMain::localUnitChanged, this, &ConnectionStatus::showState);
 
     // The reload's list reply rebuilds the tree; what the user had comes back once
     // the reply's handler is through.
@@ -50,8 +67,25 @@ ConnectionStatus::ConnectionStatus(TfrmMain *main, TreeController *tree, TreePan
 
 ConnectionStatus::~ConnectionStatus() = default;
 
+QString ConnectionStatus::localText() const
+{
+    const NetD &d = netD();
+    const QString port = m_main->loginGate() ? m_main->loginGate()->comName() : QString();
+    const bool identified = d.OperateEquipmentType != QLatin1String("00") && !d.OperateEquipmentCode.isEmpty();
+    return QStringLiteral("Local ") + port
+           + (identified ? QStringLiteral(": unit ") + d.OperateEquipmentCode + QStringLiteral(" identified")
+                         : QStringLiteral(": searching for the unit"));
+}
+
 void ConnectionStatus::showState()
 {
+    if (m_main->loggedIn() && !netD().RemoteMode) {
+        const bool identified = !localText().endsWith(QLatin1String("unit"));
+        m_label->setText(localText());
+        m_label->setStyleSheet(QStringLiteral("QLabel { color: %1; }")
+                                   .arg(QLatin1String(identified ? "#006400" : "#a05a00")));
+        return;
+    }
     using State = ConnectionUpkeep::State;
     const State s = m_upkeep->state();
     m_label->setText(m_upkeep->statusText());

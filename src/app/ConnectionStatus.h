@@ -38,6 +38,7 @@ private:
     using NodeId = EquipmentTreeModel::NodeId;
 
     void showState();
+    QString localText() const;
     void restoreView();
     void endKeeping();
     QStringList pathOf(NodeId id) const;

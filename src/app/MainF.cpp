@@ -483,6 +483,7 @@ void TfrmMain::FormShow()
         StatusBar1->clear();
         return;
     }
+    emit loginShowing();
     if (!m_login->execLogin())
         return;   // the program is ending
     m_loggedIn = true;
@@ -521,6 +522,7 @@ void TfrmMain::FormShow()
         StatusBar1->setText(QStringLiteral(" Local:") + m_login->comName()
                             + QStringLiteral("   LoginTime:") + loginTime);
     }
+    emit loginDone();
 }
 
 void TfrmMain::CommInfoHint(const QString &text, quint32 colourBGR)

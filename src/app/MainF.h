@@ -47,6 +47,7 @@ public:
     void CommInfoHint(const QString &text, quint32 colourBGR);
 
     void setLoginGate(LoginGate *gate) { m_login = gate; }
+    LoginGate *loginGate() const { return m_login; }
     // Called on the first show to fill lstTypeForm and host the model panels.
     void setPanelLoader(std::function<void()> loader) { m_loadTypeForm = std::move(loader); }
     // The model panels hosted in pnParam1 (nullptr until set at start-up).
@@ -127,6 +128,15 @@ public:
     QTimer *timIntervalClick = nullptr;
     QTimer *timAlarmFlash = nullptr;
     QTimer *timRepeatQuery = nullptr;
+
+signals:
+    // The login window is about to be shown (start, "Change User"): what belonged to
+    // the session before lets go.
+    void loginShowing();
+    // A login finished and the window is arranged for its mode.
+    void loginDone();
+    // Local mode: the attached unit was identified or lost.
+    void localUnitChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

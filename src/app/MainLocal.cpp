@@ -8,11 +8,11 @@
 
 void TfrmMain::OnComEquipmentWin(const QString &EquipmentType, const QString &EquipmentCode)
 {
-    if (QueryController *query = QueryController::of(this)) {
+    if (QueryController *query = QueryController::of(this))
         query->OnComEquipmentWin(EquipmentType, EquipmentCode);
-        return;
-    }
-    lblEquipmenAddress->setText(QueryController::localCaption(EquipmentType, EquipmentCode));
+    else
+        lblEquipmenAddress->setText(QueryController::localCaption(EquipmentType, EquipmentCode));
+    emit localUnitChanged();
 }
 
 void TfrmMain::OnRecQueryPack(const QString &EquipmentCode, const QList<TCommPackInfo> &items)

@@ -25,6 +25,13 @@ TcpTestStrip::TcpTestStrip(TfrmMain *main, TreePanels *panels, std::function<voi
     , m_executeQuery(std::move(executeQuery))
 {
     connect(m_main->btnTcpTest, &QPushButton::clicked, this, &TcpTestStrip::btnTcpTestClick);
+    // A test belongs to the session that started it: a change of user or a new login
+    // (remote or local) ends it, so its thread stops sending and the unit's link is
+    // left in serial mode.
+    connect(m_main, &TfrmMain::loginShowing, this, [this] {
+        if (running())
+            stopTest();
+    });
 }
 
 TcpTestStrip::~TcpTestStrip()
@@ -74,14 +81,7 @@ void TcpTestStrip::btnTcpTestClick()
     log(QStringLiteral("Check Network......"), kWhite);
 
     if (running()) {
-        stopThread();
-        if (d.LocalCom)
-            d.LocalCom->StopCloseSocket();
-        if (openQuery)
-            openQuery->setChecked(false);
-        button->setText(QStringLiteral("Tcp Test Start"));
-        button->setProperty(kTag, 0);
-        log(QStringLiteral("Stop Network Tcp Test"), kWhite);
+        stopTest();
         return;
     }
 
@@ -125,6 +125,19 @@ void TcpTestStrip::btnTcpTestClick()
     button->setProperty(kTag, 1);
     log(QStringLiteral("Start Network Tcp Test......"), kWhite);
     button->setEnabled(true);
+}
+
+void TcpTestStrip::stopTest()
+{
+    NetD &d = netD();
+    stopThread();
+    if (d.LocalCom)
+        d.LocalCom->StopCloseSocket();
+    if (QAction *openQuery = m_main->menuItem(QStringLiteral("miOpenQuery")))
+        openQuery->setChecked(false);
+    m_main->btnTcpTest->setText(QStringLiteral("Tcp Test Start"));
+    m_main->btnTcpTest->setProperty(kTag, 0);
+    log(QStringLiteral("Stop Network Tcp Test"), kWhite);
 }
 
 void TcpTestStrip::OnTcpCount(const QString &text)

@@ -25,6 +25,8 @@ public:
     void btnTcpTestClick();
     void OnTcpCount(const QString &text);
     void OnExecuteQuery();
+    // Ends a running test as "Stop Tcp Test" does.
+    void stopTest();
 
     bool running() const;
     TRepeatQueryThread *thread() const { return m_thread; }

@@ -34,6 +34,40 @@ QByteArray fixedFrame(const char *hexText)
     return QByteArray::fromHex(hexText);
 }
 
+// The items a link's own fixed poll asks for; an answer with exactly these, serial 1,
+// answers the poll.
+const QStringList kIdentityItems = {QStringLiteral("0003"), QStringLiteral("0022"), QStringLiteral("0101"),
+                                    QStringLiteral("0102"), QStringLiteral("0130"), QStringLiteral("0131")};
+const QStringList kNetworkItems = {QStringLiteral("0130"), QStringLiteral("0131"), QStringLiteral("0133")};
+
+// The parameter codes of a run of data objects as they stand in the frame, whatever
+// the catalogue knows of them; empty when the run is malformed.
+QStringList objectCodes(QStringView objects)
+{
+    QStringList codes;
+    while (!objects.isEmpty()) {
+        bool ok = false;
+        const int len = objects.left(2).toInt(&ok, 16);
+        if (!ok || len < 3 || objects.size() < 2 * len)
+            return {};
+        const auto code = ObjectParamCode(objects.left(2 * len));
+        if (!code)
+            return {};
+        codes << code->ParamCode;
+        objects = objects.mid(2 * len);
+    }
+    return codes;
+}
+
+bool allZero(const QString &hex)
+{
+    for (QChar c : hex) {
+        if (c != u'0')
+            return false;
+    }
+    return true;
+}
+
 QString decimalOfHex(const QString &hex)
 {
     bool ok = false;
@@ -89,6 +123,8 @@ void TLocalCom::OpenCom(const QString &Com)
     FComm->close();
     timGetProperty->stop();
     m_deviceName = portDeviceName(Com);
+    m_identityPollsOut = 0;
+    m_networkPollsOut = 0;
     if (FComm->open(m_deviceName, 9600)) {
         CheckGetEquipmentProperty = 1;
         timGetProperty->start();
@@ -110,6 +146,7 @@ void TLocalCom::CloseCom()
 
 void TLocalCom::timGetPropertyTimer()
 {
+    ++m_identityPollsOut;
     if (FComm->write(fixedFrame(PropertyQueryFrame)) < 0) {
         // Refused (the port failed or was closed): start it again; polling goes on.
         FComm->close();
@@ -191,8 +228,19 @@ void TLocalCom::ComPackageShow(const QString &Package)
     try {
         const Catalogue &catalogue = netD().catalogue;
         const QString SourcePackage = Package;
-        const QString TrulyPackage = ReceiveTransFormat(SourcePackage);
-        const TOnePackRecord rec = ResolveOnePackRecord(TrulyPackage, &catalogue);
+        const TReceivedFrame frame = ReceiveFrame(SourcePackage);
+        const QString &TrulyPackage = frame.TrulyPackage;
+        // A frame damaged on the cable must not show as readings or identify a unit.
+        if (!frame.CrcMatches) {
+            ++m_crcErrors;
+            QString shown = SourcePackage;
+            if (SourcePackage != TrulyPackage)
+                shown += QStringLiteral("(Truly ") + TrulyPackage + QLatin1Char(')');
+            CommInfoHint(QStringLiteral("Equipment->Client\r") + shown + QStringLiteral("  Check code error (frame dropped)"),
+                         ColourRed);
+            return;
+        }
+        const TOnePackRecord rec = ResolveOnePackRecord(frame, &catalogue);
         if (rec.StartFlag.isEmpty())
             return;
         const QString DataBodyStr = rec.ObjStr;
@@ -211,9 +259,13 @@ void TLocalCom::ComPackageShow(const QString &Package)
             // Only the unit's answer to the poll identifies it; a report (an alarm, a
             // heartbeat) or any other frame that comes meanwhile is not taken for it,
             // and polling goes on.
-            if (rec.OperateFlag != QLatin1String("02") || rec.NPEachFlag != QLatin1String("00"))
+            // An answer that reports an error, or an empty ID code, identifies nothing.
+            if (rec.OperateFlag != QLatin1String("02") || rec.NPEachFlag != QLatin1String("00")
+                || rec.ResponseFlag != QLatin1String("00"))
                 return;
             const TCommPackList items = ResolveCommPack(DataBodyStr, QStringLiteral("01"), catalogue);
+            if (m_identityPollsOut > 0 && objectCodes(DataBodyStr) == kIdentityItems)
+                --m_identityPollsOut;
             bool ok = true;
             quint8 type = 0;
             int port = 0;
@@ -225,6 +277,8 @@ void TLocalCom::ComPackageShow(const QString &Package)
                     type = quint8(item.SourceContent.toUInt(&ok, 16) & 0x7F);
                     hasType = true;
                 } else if (item.ParamCode == QLatin1String("0022")) {
+                    if (allZero(item.SourceContent) || item.DestContent.trimmed().isEmpty())
+                        return;
                     hasCode = true;
                 } else if (item.ParamCode == QLatin1String("0131")) {
                     port = item.DestContent.trimmed().toInt(&ok);
@@ -251,6 +305,8 @@ void TLocalCom::ComPackageShow(const QString &Package)
             }
             timGetProperty->stop();
             CheckGetEquipmentProperty = 0;
+            // Older unanswered polls will not be answered now; the last may still be.
+            m_identityPollsOut = qMin(m_identityPollsOut, 1);
             if (FComEquipmentWin)
                 FComEquipmentWin(d.OperateEquipmentType, d.OperateEquipmentCode);
             return;
@@ -258,6 +314,8 @@ void TLocalCom::ComPackageShow(const QString &Package)
 
         if (CheckGetEquipmentProperty == 2) {
             const TCommPackList items = ResolveCommPack(DataBodyStr, QStringLiteral("01"), catalogue);
+            if (m_networkPollsOut > 0 && objectCodes(DataBodyStr) == kNetworkItems)
+                --m_networkPollsOut;
             for (const TCommPackInfo &item : items) {
                 if (item.ParamCode == QLatin1String("0130")) {
                     OperateServerIp = item.DestContent;
@@ -285,6 +343,18 @@ void TLocalCom::ComPackageShow(const QString &Package)
         if (rec.OperateFlag == QLatin1String("02") || rec.OperateFlag == QLatin1String("03")) {
             const NetD &d = netD();
             const TCommPackList items = ResolveCommPack(DataBodyStr, d.OperateEquipmentType, catalogue);
+            // A late answer to one of the link's own polls is no reply to the user's query.
+            if (rec.OperateFlag == QLatin1String("02") && rec.SerialId == 1) {
+                const QStringList codes = objectCodes(DataBodyStr);
+                int *out = codes == kNetworkItems ? &m_networkPollsOut
+                           : codes == kIdentityItems ? &m_identityPollsOut
+                                                     : nullptr;
+                if (out && *out > 0) {
+                    --*out;
+                    qCDebug(lcLocalLink) << "late answer to a poll of the link dropped";
+                    return;
+                }
+            }
             const QString code = d.OperateEquipmentCode;
             if (FRecQueryPack)
                 FRecQueryPack(code, items);
@@ -379,6 +449,7 @@ bool TLocalCom::SetOpenSocket(TcpCountFn TcpCount)
     bool answered = false;
     const QByteArray poll = fixedFrame(NetworkQueryFrame);
     for (int attempt = 0; attempt < NetworkPollAttempts; ++attempt) {
+        ++m_networkPollsOut;
         writeSerial(poll);
         QCoreApplication::processEvents();
         Waits::wait(NetworkPollMs);

@@ -75,6 +75,8 @@ public:
     // Connections of units to the test listener that are still up, in connection order.
     QList<QTcpSocket *> activeConnections() const;
     bool isListening() const;
+    // Received frames dropped because their CRC did not match.
+    int crcErrors() const { return m_crcErrors; }
     // The quiet gap that ends a chunk on a unit's TCP connection (for connections made
     // afterwards).
     void setTcpSilenceMs(int ms) { m_tcpSilenceMs = ms; }
@@ -104,4 +106,8 @@ private:
     bool m_pingWarned = false;
     bool m_opening = false;
     int m_tcpSilenceMs = TcpSilenceMs;
+    int m_crcErrors = 0;
+    // The link's own polls still without an answer; their late answers are not replies.
+    int m_identityPollsOut = 0;
+    int m_networkPollsOut = 0;
 };

@@ -244,6 +244,48 @@ QByteArray ServerCutter::remainingBytes() const
     return m_buf.mid(m_pos);
 }
 
+qsizetype ServerCutter::dropUnfinished()
+{
+    const qsizetype size = m_buf.size();
+    const char *data = m_buf.constData();
+    // The same pairing of stars as cutOne(): an opening star, the next star closes;
+    // content shorter than two characters makes the closing star the next opener.
+    qsizetype keep = m_pos;
+    qsizetype open = -1;
+    for (qsizetype at = m_pos; at < size;) {
+        const void *hit = std::memchr(data + at, '*', size_t(size - at));
+        if (!hit)
+            break;
+        const qsizetype star = static_cast<const char *>(hit) - data;
+        at = star + 1;
+        if (open < 0) {
+            open = star;
+            continue;
+        }
+        qsizetype r = open + 1;
+        while (r < star && isBlank(uchar(data[r])))
+            ++r;
+        const qsizetype bytes = star - r;
+        const bool shortContent =
+            bytes < 2 || (bytes <= 8 && m_codePage.decode(QByteArrayView(data + r, bytes)).size() < 2);
+        if (shortContent) {
+            open = star;
+            continue;
+        }
+        keep = star + 1;
+        open = -1;
+    }
+    // Blanks after the last frame are no frame's beginning; they may stay.
+    while (keep < size && isBlank(uchar(data[keep])))
+        ++keep;
+    const qsizetype dropped = size - keep;
+    m_buf.truncate(keep);
+    m_open = -1;
+    m_scan = m_pos;
+    compact();
+    return dropped;
+}
+
 void ServerCutter::clear()
 {
     m_buf.clear();

@@ -80,6 +80,9 @@ public:
     qsizetype pendingBytes() const { return m_buf.size() - m_pos; }
     bool isEmpty() const { return pendingBytes() == 0; }
     void clear();
+    // Drops whatever follows the last complete frame (an unfinished frame, or text
+    // with no opening star); complete frames not yet cut stay. Returns the bytes dropped.
+    qsizetype dropUnfinished();
 
     // Removes leading and trailing characters <= 0x20.
     static QString trimmed(QStringView text);

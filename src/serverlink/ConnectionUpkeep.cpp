@@ -24,7 +24,10 @@ ConnectionUpkeep::ConnectionUpkeep(ServerConnection *connection, QTimer *tryConn
     , m_link(connection->link())
     , timTryConnect(tryConnect)
     , timKeepConnect(keepConnect)
+    , m_reloginWait(new QTimer(this))
 {
+    m_reloginWait->setSingleShot(true);
+    connect(m_reloginWait, &QTimer::timeout, this, &ConnectionUpkeep::reloginUnanswered);
     timTryConnect->setSingleShot(true);
     timTryConnect->setInterval(Waits::scaled(TryConnectMs));
     timKeepConnect->setInterval(Waits::scaled(KeepConnectMs));
@@ -71,6 +74,7 @@ void ConnectionUpkeep::sessionOpened()
 void ConnectionUpkeep::endOutage(State next)
 {
     timTryConnect->stop();
+    m_reloginWait->stop();
     setAttemptTag(0);
     m_failed = 0;
     m_attemptInFlight = false;
@@ -98,6 +102,7 @@ void ConnectionUpkeep::ClientSocketError(QAbstractSocket::SocketError error)
 
 void ConnectionUpkeep::ServerDisconnect()
 {
+    m_reloginWait->stop();
     if (m_state != State::Reconnecting && m_state != State::Refused) {
         // A session that stood is lost: a new outage begins.
         setAttemptTag(0);
@@ -149,14 +154,38 @@ void ConnectionUpkeep::ClientSocketConnect()
 {
     if (m_state != State::Reconnecting)
         return;
-    // The re-login is on its way (ServerConnection); the period no longer runs.
+    // The re-login is on its way (ServerConnection); the period no longer runs, the
+    // wait for its reply does.
     timTryConnect->stop();
+    m_reloginWait->start(Waits::scaled(ReloginWaitMs));
+}
+
+bool ConnectionUpkeep::awaitingRelogin() const
+{
+    return m_reloginWait->isActive();
+}
+
+void ConnectionUpkeep::reloginUnanswered()
+{
+    if (m_state != State::Reconnecting || !m_attemptInFlight)
+        return;
+    log(QStringLiteral("No reply to the re-login; reconnecting"), kRed);
+    // Our own close raises no loss; the attempt is counted as failed here.
+    m_link->close();
+    ServerDisconnect();
+}
+
+void ConnectionUpkeep::stop()
+{
+    timKeepConnect->stop();
+    endOutage(State::Idle);
 }
 
 void ConnectionUpkeep::ServerCdsAgainConnectServer(const QString &payload)
 {
     static const QStringList refusals = {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"),
                                          QStringLiteral("04")};
+    m_reloginWait->stop();
     if (refusals.contains(payload)) {
         // The connection and the old tree stay; nothing is shown.
         if (m_state == State::Reconnecting)

@@ -32,6 +32,10 @@ public:
     // shows the boosters off line 16 s after the loss.
     static constexpr int OfflineAfterFailedAttempts = 1;
     static constexpr int MaxAttemptTag = 3;
+    // A re-connection whose re-login gets no reply within this time is closed and
+    // counted as a failed attempt: a server that takes the connect but hangs must not
+    // hold the client in "Reconnecting" for good.
+    static constexpr int ReloginWaitMs = 15000;
 
     enum class State {
         Idle,          // no session to keep (logged out, local mode, first connect)
@@ -59,6 +63,10 @@ public:
     void timTryConnectTimer();
     void ServerCdsAgainConnectServer(const QString &payload);
     void timKeepConnectTimer();
+    // The session ends without a loss (a local login): nothing is kept or retried.
+    void stop();
+    // Waiting for the reply to the re-login of a re-connection.
+    bool awaitingRelogin() const;
 
     State state() const { return m_state; }
     // The attempt under way or next (1 for the first after a loss); 0 when connected.
@@ -81,6 +89,7 @@ signals:
 
 private:
     void ClientSocketConnect();
+    void reloginUnanswered();
     void sessionOpened();
     void endOutage(State next);
     void setAttemptTag(int tag);
@@ -91,6 +100,7 @@ private:
     ServerLink *m_link;
     QTimer *timTryConnect;
     QTimer *timKeepConnect;
+    QTimer *m_reloginWait;
     std::function<void()> m_markOffline;
     std::function<void()> m_requestTree;
     LogCallback m_log;

@@ -141,7 +141,42 @@ void ServerLink::log(const QString &text, quint32 colour) const
 
 void ServerLink::ClientSocketRead()
 {
-    RecServerPackStr.append(ClientSocket->readAll());
+    const QByteArray bytes = ClientSocket->readAll();
+    QByteArrayView view(bytes);
+    if (m_discarding) {
+        const qsizetype star = view.indexOf('*');
+        if (star < 0)
+            return;
+        view = view.sliced(star);
+        m_discarding = false;
+        m_sinceStar = 0;
+    }
+    const qsizetype last = view.lastIndexOf('*');
+    m_sinceStar = last < 0 ? m_sinceStar + view.size() : view.size() - last - 1;
+    RecServerPackStr.append(view);
+    if (m_sinceStar <= m_maxUnfinished)
+        return;
+    // A server that never closes its frame must not fill the memory.
+    const qsizetype dropped = RecServerPackStr.dropUnfinished();
+    m_discarding = true;
+    m_sinceStar = 0;
+    qCWarning(lcServerLink) << dropped << "bytes received without a complete frame; discarded";
+    log(QStringLiteral("Received more than %1 bytes without a complete frame; discarded up to the next frame")
+            .arg(m_maxUnfinished),
+        LogRed);
+}
+
+void ServerLink::startConnection()
+{
+    // Bytes of the old connection never join the new one's first frame; whole frames
+    // not yet cut still reach their handlers.
+    const qsizetype dropped = RecServerPackStr.dropUnfinished();
+    m_discarding = false;
+    m_sinceStar = 0;
+    if (dropped > 0) {
+        qCInfo(lcServerLink) << dropped << "bytes of an unfinished frame of the previous connection dropped";
+        log(QStringLiteral("Unfinished frame of the previous connection dropped (%1 bytes)").arg(dropped), LogRed);
+    }
 }
 
 bool ServerLink::send(const QString &frame)
@@ -165,6 +200,7 @@ bool ServerLink::send(const QString &frame)
 void ServerLink::connectToServer(const QString &host, quint16 port)
 {
     close();
+    startConnection();
     ClientSocket->connectToHost(host, port);
 }
 

@@ -30,6 +30,9 @@ public:
     static constexpr quint32 LogWhite = 0xFFFFFF;
     static constexpr quint32 LogRed = 255;
     static constexpr int CutterIntervalMs = 300;
+    // Received text that cannot yet be a whole frame is kept up to this size; a month
+    // of readings or a very large tree arrives as one frame of many megabytes.
+    static constexpr qsizetype DefaultMaxUnfinishedBytes = qsizetype(256) * 1024 * 1024;
 
     explicit ServerLink(QObject *parent = nullptr);
     ~ServerLink() override;
@@ -72,6 +75,13 @@ public:
     const ServerCutter &receiveBuffer() const { return RecServerPackStr; }
     void clearReceiveBuffer() { RecServerPackStr.clear(); }
 
+    // Past this many bytes without a star the unfinished text is discarded (logged
+    // once), and so is what follows until the next star, where cutting resumes.
+    void setMaxUnfinishedBytes(qsizetype bytes) { m_maxUnfinished = bytes; }
+    qsizetype maxUnfinishedBytes() const { return m_maxUnfinished; }
+    // True between such a discard and the next star.
+    bool discarding() const { return m_discarding; }
+
 signals:
     void connected();
     void disconnected();
@@ -85,6 +95,7 @@ private:
     };
 
     void ClientSocketRead();
+    void startConnection();
     void dispatch(const ServerCut &cut);
     void callHandler(int code, const Handler &handler, const QString &payload);
     void log(const QString &text, quint32 colour) const;
@@ -97,4 +108,7 @@ private:
     QHash<int, QHash<QString, Handler>> m_subHandlers;
     LogCallback m_log;
     bool m_closing = false;
+    qsizetype m_maxUnfinished = DefaultMaxUnfinishedBytes;
+    qsizetype m_sinceStar = 0; // bytes received after the last star
+    bool m_discarding = false;
 };

@@ -16,6 +16,7 @@
 #include "locallink/comports.h"
 #include "panels/PanelHost.h"
 #include "platform/Waits.h"
+#include "protocol/deviceframe.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -48,7 +49,20 @@ class TestTcpTest : public QObject
     QTemporaryDir m_dir;
     QProcess m_unit;
     QByteArray m_unitOut;
+    QByteArray m_unitErr; // with --verbose, one "<- HEX" line per frame the unit received
     QString m_pty;
+
+    // Frames the unit received so far (on the cable and on TCP), as hex text.
+    QStringList unitReceived() const
+    {
+        QStringList out;
+        for (const QByteArray &line : m_unitErr.split('\n')) {
+            const qsizetype at = line.indexOf("<- ");
+            if (at >= 0)
+                out << QString::fromLatin1(line.mid(at + 3).trimmed());
+        }
+        return out;
+    }
 
 private slots:
     void initTestCase()
@@ -59,8 +73,13 @@ private slots:
             QSKIP("orvane-unit-sim is not built");
         m_pty = m_dir.filePath("ttyUnit");
         connect(&m_unit, &QProcess::readyReadStandardOutput, this, [this] { m_unitOut += m_unit.readAllStandardOutput(); });
+        connect(&m_unit, &QProcess::readyReadStandardError, this, [this] { m_unitErr += m_unit.readAllStandardError(); });
+        // The unit's frame log is debug output; the test run may switch debug off.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=false\norvane.sim.unit.debug=true"));
+        m_unit.setProcessEnvironment(env);
         m_unit.start(program, {"--type", "1", "--id", "TCP0001", "--site", "0x01020304", "--pty", m_pty, "--db",
-                               ORVANE_BIN_DIR "/LocalData.mdb", "--tick", "0", "--heartbeat", "0"});
+                               ORVANE_BIN_DIR "/LocalData.mdb", "--tick", "0", "--heartbeat", "0", "--verbose"});
         QVERIFY(m_unit.waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(m_unitOut.contains("ready"), 10000);
         ComPorts::addExtraPorts({m_pty});
@@ -178,11 +197,42 @@ private slots:
         const QString log = main->mmoCommInfo->toPlainText();
         for (const char *line : {"Check Network......", "Start Network Tcp Test......", "Stop Network Tcp Test"})
             QVERIFY2(log.contains(line), line);
-        // Nothing more is sent once it stopped.
-        const int sent = counters(stopped).first;
-        QTest::qWait(600);
-        QCOMPARE(counters(main->lblTcpCount->text()).first, sent);
+        // Nothing more is sent once it stopped: two probe queries go out over the cable,
+        // three and six periods after the stop (what was on its way at the stop has
+        // arrived by the first), and the unit gets nothing between them.
+        const int period = 200 * TcpTestStrip::packetsFor(main->RepeatQueryStr.size(), netD().MaxPackageLen);
+        const QString probeA = QStringLiteral("04030000"); // 0003
+        const QString probeB = QStringLiteral("04020100"); // 0102
+        QTimer::singleShot(3 * period, link, [link, probeA] { link->SendToEquipment("02", probeA); });
+        QTimer::singleShot(6 * period, link, [link, probeB] { link->SendToEquipment("02", probeB); });
+        const auto objectsOf = [](const QString &hex) { return ResolveOnePackRecord(hex, nullptr).ObjStr; };
+        QTRY_VERIFY_WITH_TIMEOUT(!unitReceived().isEmpty() && objectsOf(unitReceived().constLast()) == probeB, 10000);
+        QStringList objects;
+        for (const QString &frame : unitReceived())
+            objects << objectsOf(frame);
+        const qsizetype at = objects.lastIndexOf(probeA);
+        QVERIFY(at >= 0);
+        QCOMPARE(objects.size() - at, 2);
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.lastText()));
+
+        // The status field shows the serial link, not a server's state.
+        auto *state = main->findChild<QLabel *>(QStringLiteral("lblConnectionState"));
+        QVERIFY(state);
+        QCOMPARE(state->text(), QStringLiteral("Local ") + m_pty + QStringLiteral(": unit TCP0001 identified"));
+
+        // A change of user ends a running test as its own button does.
+        QTest::mouseClick(main->btnTcpTest, Qt::LeftButton);
+        QCOMPARE(main->btnTcpTest->property("tag").toInt(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!link->activeConnections().isEmpty(), 10000);
+        boxes.confirmAnswers.enqueue(true);
+        main->menuItem("miChangeUser")->trigger();
+        QCOMPARE(boxes.lastText(), QStringLiteral("Do you want to quit of the current user and log in again?"));
+        QCOMPARE(main->btnTcpTest->text(), QString("Tcp Test Start"));
+        QCOMPARE(main->btnTcpTest->property("tag").toInt(), 0);
+        QVERIFY(!netD().RepeatQueryThread);
+        QVERIFY(!link->isListening());
+        QCOMPARE(link->OperateMode, quint8(1));
+        QVERIFY(main->mmoCommInfo->toPlainText().endsWith(QStringLiteral("Stop Network Tcp Test")));
         link->CloseCom();
         netD().LocalCom = nullptr;
         delete link;

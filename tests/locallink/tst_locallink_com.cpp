@@ -100,15 +100,23 @@ private slots:
     void identificationWaitsForACleanAnswer_data()
     {
         QTest::addColumn<QString>("firstObjects");
+        QTest::addColumn<QString>("firstResponse");
         // 0x1022: object identifier unknown on the ID code.
-        QTest::newRow("device error") << obj("0003", "85") + obj("1022", textValue(kIdCode, 24));
-        QTest::newRow("no objects") << QString();
-        QTest::newRow("only unknown codes") << obj("0999", "01");
+        QTest::newRow("device error") << obj("0003", "85") + obj("1022", textValue(kIdCode, 24)) << "00";
+        QTest::newRow("no objects") << QString() << "00";
+        QTest::newRow("only unknown codes") << obj("0999", "01") << "00";
+        // Another model in the refused answer, so taking it would show.
+        QTest::newRow("response flag reports an error") << identityObjects("86") << "01";
+        QTest::newRow("response flag FF") << identityObjects("86") << "FF";
+        QTest::newRow("empty ID code") << obj("0003", "85") + obj("0022", QString(48, u'0')) + obj("0101", "11223344")
+                                              + obj("0102", "01") + obj("0130", "C0A80102") + obj("0131", "5C14")
+                                       << "00";
     }
 
     void identificationWaitsForACleanAnswer()
     {
         QFETCH(QString, firstObjects);
+        QFETCH(QString, firstResponse);
         UnitPlayer unit;
         Calls c;
         auto link = makeLink(c);
@@ -117,7 +125,9 @@ private slots:
             if (r.record.AgreementType != QLatin1String("03"))
                 return;
             ++polls;
-            unit.reply(r, polls == 1 ? firstObjects : identityObjects());
+            Header h;
+            h.response = polls == 1 ? firstResponse : QStringLiteral("00");
+            unit.reply(r, polls == 1 ? firstObjects : identityObjects(), h);
         };
         link->OpenCom(unit.pty.slavePath());
         QTRY_COMPARE_WITH_TIMEOUT(c.equipment.size(), 1, 5000);
@@ -493,6 +503,77 @@ private slots:
         QCOMPARE(c.packs.first().first, kIdCode);
         QCOMPARE(c.packs.first().second.size(), 1);
         QCOMPARE(c.packs.first().second.first().DestContent, QStringLiteral("3"));
+    }
+
+    // A frame damaged on the cable is dropped in every receive mode: logged in red,
+    // counted, never shown as readings and never taken for the unit's identity.
+    void badCrcIsDropped_data()
+    {
+        QTest::addColumn<quint8>("mode");
+        QTest::addColumn<QString>("objects");
+        QTest::newRow("reply") << quint8(0) << obj("0410", "03");
+        QTest::newRow("identity answer") << quint8(1) << identityObjects();
+        QTest::newRow("network settings") << quint8(2) << obj("0130", "7F000001") + obj("0131", "6514") + obj("0133", "7F000001");
+    }
+
+    void badCrcIsDropped()
+    {
+        QFETCH(quint8, mode);
+        QFETCH(QString, objects);
+        Calls c;
+        auto link = makeLink(c);
+        netD().OperateEquipmentType = QStringLiteral("05");
+        netD().OperateEquipmentCode = kIdCode;
+        link->CheckGetEquipmentProperty = mode;
+        const QString good = frame(Header(), objects);
+        // One bit of the value flipped, the CRC left as it was.
+        QString bad = good;
+        const int at = bad.size() - 8;
+        bad[at] = bad[at] == u'0' ? u'1' : u'0';
+        link->ComPackageShow(bad);
+        QVERIFY(c.packs.isEmpty());
+        QVERIFY(c.equipment.isEmpty());
+        QCOMPARE(link->crcErrors(), 1);
+        QCOMPARE(link->OperateServerIp, QString());
+        QCOMPARE(c.log.size(), 1);
+        QVERIFY2(c.log.first().contains(QStringLiteral("Check code error")), qPrintable(c.log.first()));
+        QCOMPARE(c.colours.first(), quint32(0x0000FF));
+        QCOMPARE(link->CheckGetEquipmentProperty, mode);
+
+        // The same frame undamaged is taken.
+        link->ComPackageShow(good);
+        QCOMPARE(link->crcErrors(), 1);
+        if (mode == 0)
+            QCOMPARE(c.packs.size(), 1);
+        else if (mode == 1)
+            QCOMPARE(c.equipment.size(), 1);
+        else
+            QCOMPARE(link->OperateServerIp, QStringLiteral("127.0.0.1"));
+    }
+
+    // On the cable: a damaged answer shows nothing, the next query's answer shows.
+    void badCrcOnTheCable()
+    {
+        UnitPlayer unit;
+        Calls c;
+        auto link = makeLink(c);
+        QVERIFY(identify(*link, unit, c));
+        int queries = 0;
+        unit.onFrame = [&](const Received &r) {
+            if (r.record.OperateFlag != QLatin1String("02"))
+                return;
+            ++queries;
+            QByteArray bytes = wire(replyFrame(r, obj("0410", queries == 1 ? "07" : "09")));
+            if (queries == 1)
+                bytes[bytes.size() - 4] = char(bytes.at(bytes.size() - 4) ^ 0x01);
+            unit.send(bytes);
+        };
+        link->SendToEquipment(QStringLiteral("02"), obj("0410", "00"));
+        QTRY_COMPARE_WITH_TIMEOUT(link->crcErrors(), 1, 5000);
+        link->SendToEquipment(QStringLiteral("02"), obj("0410", "00"));
+        QTRY_COMPARE_WITH_TIMEOUT(c.packs.size(), 1, 5000);
+        QCOMPARE(c.packs.first().second.first().DestContent, QStringLiteral("9"));
+        QCOMPARE(link->crcErrors(), 1);
     }
 
     // Malformed frames handed over directly never crash and reach nobody.

@@ -37,8 +37,11 @@ struct NetworkUnit
     QString serverPortHex = QStringLiteral("5C14");
     QString ownIpHex = QStringLiteral("7F000001");
     bool answers = true;
+    int lateAnswerMs = 0; // > 0: each poll is answered this much later, after the next poll
+    int lateAnswers = 0;  // such answers sent
     int polls = 0;
     QList<Received> sets;
+    QObject context; // the late answers' timers
 
     void attach(UnitPlayer &unit)
     {
@@ -51,8 +54,14 @@ struct NetworkUnit
                 unit.reply(r, o);
             } else if (r.raw == QByteArray::fromHex(TLocalCom::NetworkQueryFrame)) {
                 ++polls;
-                if (answers)
-                    unit.reply(r, obj("0130", serverIpHex) + obj("0131", serverPortHex) + obj("0133", ownIpHex));
+                const QString objects = obj("0130", serverIpHex) + obj("0131", serverPortHex) + obj("0133", ownIpHex);
+                if (answers && lateAnswerMs == 0)
+                    unit.reply(r, objects);
+                if (answers && lateAnswerMs > 0)
+                    QTimer::singleShot(lateAnswerMs, &context, [this, &unit, r, objects] {
+                        unit.reply(r, objects);
+                        ++lateAnswers;
+                    });
             }
         };
     }
@@ -101,8 +110,8 @@ private:
 };
 
 // Prepares the network test and waits until every answer the unit gave on the cable
-// meanwhile has reached the link: an answer to a poll still on its way would come in as
-// a reply while the test runs. What such late answers showed is forgotten.
+// meanwhile has reached the link. An answer to a poll that comes in late is no reply:
+// nothing reaches the panels.
 bool prepare(TLocalCom &link, UnitPlayer &unit, Calls &c)
 {
     QSignalSpy chunks(link.FComm, &SerialChunkPort::chunkReceived);
@@ -117,8 +126,7 @@ bool prepare(TLocalCom &link, UnitPlayer &unit, Calls &c)
     };
     if (!QTest::qWaitFor([&] { return handedOver() >= unit.sentBytes - before; }, 5000))
         return false;
-    c.packs.clear();
-    return true;
+    return c.packs.isEmpty();
 }
 
 TCommPackList::size_type itemCount(const Calls &c)
@@ -232,6 +240,47 @@ private slots:
     }
 
     // The unit never reports this PC: 100 polls, then the test does not start.
+    // The unit answers each poll of the preparation only after the link has sent the next
+    // one: the answer to the last comes after the preparation ended, and is no query
+    // reply; it reaches no panel.
+    void latePollAnswerIsNoReply()
+    {
+        const quint16 port = freePort();
+        UnitPlayer unit;
+        Calls c;
+        auto link = makeLink(c, port);
+        link->setLocalAddressProvider([] { return QStringList{QStringLiteral("127.0.0.1")}; });
+        QVERIFY(identify(*link, unit, c));
+        NetworkUnit net;
+        net.lateAnswerMs = 250; // polls go 150 ms apart here
+        net.attach(unit);
+        QSignalSpy chunks(link->FComm, &SerialChunkPort::chunkReceived);
+        const qsizetype before = unit.sentBytes;
+        QVERIFY(link->SetOpenSocket([&c](const QString &s) { c.counts << s; }));
+        const int polls = net.polls;
+        QVERIFY(polls >= 2);
+        QVERIFY(net.lateAnswers < polls);
+        // Every answer, the late ones included, has come in.
+        QTRY_COMPARE_WITH_TIMEOUT(net.lateAnswers, polls, 5000);
+        const auto handedOver = [&] {
+            qsizetype n = 0;
+            for (const QList<QVariant> &args : std::as_const(chunks))
+                n += args.at(0).toByteArray().size();
+            return n;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(handedOver() >= unit.sentBytes - before, 5000);
+        QVERIFY(c.packs.isEmpty());
+        // A real reply afterwards is shown as ever.
+        link->StopCloseSocket();
+        unit.onFrame = [&unit](const Received &r) {
+            if (r.record.OperateFlag == QLatin1String("02") && r.raw != QByteArray::fromHex(TLocalCom::NetworkQueryFrame))
+                unit.reply(r, obj("0410", "0B"));
+        };
+        link->SendToEquipment(QStringLiteral("02"), obj("0410", "00"));
+        QTRY_COMPARE_WITH_TIMEOUT(c.packs.size(), 1, 5000);
+        QCOMPARE(c.packs.first().second.first().DestContent, QStringLiteral("11"));
+    }
+
     void networkCheckFails()
     {
         Waits::setScale(0.01);

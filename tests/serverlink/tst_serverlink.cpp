@@ -67,7 +67,10 @@ private slots:
     void sendOnClosedSocket();
     void signalsReEmitted();
     void binaryGarbageDoesNotCrash();
-    void hugeStarlessTextWaits();
+    void oversizedUnfinishedTextIsDiscarded_data();
+    void oversizedUnfinishedTextIsDiscarded();
+    void newConnectionDropsTheOldUnfinishedFrame_data();
+    void newConnectionDropsTheOldUnfinishedFrame();
 };
 
 void tst_ServerLink::framesInPiecesReachHandlersInOrder()
@@ -341,22 +344,97 @@ void tst_ServerLink::binaryGarbageDoesNotCrash()
     QCOMPARE(seen.value(seen.size() - 1), QStringLiteral("01"));
 }
 
-void tst_ServerLink::hugeStarlessTextWaits()
+void tst_ServerLink::oversizedUnfinishedTextIsDiscarded_data()
 {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QStringList>("expected");
+    // 4 MB follow `before`; then `after`, then a whole frame.
+    QTest::newRow("text without a star") << QByteArray() << QByteArray() << QStringList{"09:01"};
+    QTest::newRow("a frame that never closes") << QByteArray("*10alice;@") << QByteArray()
+                                                << QStringList{"09:01"};
+    QTest::newRow("a frame that closes late") << QByteArray("*10alice;@") << QByteArray("tail*")
+                                               << QStringList{"09:01"};
+    QTest::newRow("whole frames before it stay") << QByteArray("*0900*  *10alice;@") << QByteArray()
+                                                  << QStringList{"09:00", "09:01"};
+}
+
+void tst_ServerLink::oversizedUnfinishedTextIsDiscarded()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QStringList, expected);
+    LinkedPair pair;
+    QVERIFY(pair.open());
+    const qsizetype cap = 1024 * 1024;
+    pair.link.setMaxUnfinishedBytes(cap);
+    QStringList seen;
+    for (int code : {0x09, 0x10})
+        pair.link.registerHandler(code, [&seen, code](const QString &p) {
+            seen << QStringLiteral("%1:").arg(code, 2, 16, QLatin1Char('0')) + p;
+        });
+    QStringList log;
+    pair.link.setLogCallback([&](const QString &text, quint32) { log << text; });
+    // The buffer as it stands after each read the link made.
+    qsizetype largest = 0;
+    QObject::connect(pair.link.clientSocket(), &QTcpSocket::readyRead, &pair.link, [&] {
+        largest = std::max(largest, pair.link.receiveBuffer().pendingBytes());
+    });
+
+    pair.peer->write(before + QByteArray(4 * 1024 * 1024, 'a') + after + "*0901*");
+    QTRY_VERIFY_WITH_TIMEOUT(!pair.link.discarding() && pair.link.receiveBuffer().remainingBytes().endsWith("*0901*"),
+                             20000);
+    pair.drain();
+    QCOMPARE(seen, expected);
+    QVERIFY2(largest <= cap + before.size(), qPrintable(QString::number(largest)));
+    QCOMPARE(log.size(), 1);
+    QVERIFY2(log.first().contains("without a complete frame"), qPrintable(log.first()));
+    QVERIFY(pair.link.receiveBuffer().isEmpty());
+}
+
+void tst_ServerLink::newConnectionDropsTheOldUnfinishedFrame_data()
+{
+    QTest::addColumn<QByteArray>("oldTail");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("logLines");
+    // The old connection sent a whole frame, then `oldTail`, then went away; the new
+    // one begins with the re-login reply.
+    QTest::newRow("half a list reply") << QByteArray("*10alice;@Folder;@ORV1;@Do") << QStringList{"09:01", "16:00"} << 1;
+    QTest::newRow("only the opening star") << QByteArray("*") << QStringList{"09:01", "16:00"} << 1;
+    QTest::newRow("text with no star") << QByteArray("1;@x") << QStringList{"09:01", "16:00"} << 1;
+    QTest::newRow("nothing left over") << QByteArray("\r\n") << QStringList{"09:01", "16:00"} << 0;
+}
+
+void tst_ServerLink::newConnectionDropsTheOldUnfinishedFrame()
+{
+    QFETCH(QByteArray, oldTail);
+    QFETCH(QStringList, expected);
+    QFETCH(int, logLines);
     LinkedPair pair;
     QVERIFY(pair.open());
     QStringList seen;
-    pair.link.registerHandler(0x09, [&](const QString &p) { seen << p; });
+    for (int code : {0x09, 0x10, 0x16})
+        pair.link.registerHandler(code, [&seen, code](const QString &p) {
+            seen << QStringLiteral("%1:").arg(code, 2, 16, QLatin1Char('0')) + p;
+        });
+    QStringList log;
+    pair.link.setLogCallback([&](const QString &text, quint32) { log << text; });
 
-    const QByteArray huge(4 * 1024 * 1024, 'a');
-    QVERIFY(pair.feed(huge));
-    for (int tick = 0; tick < 50; ++tick)
-        QCOMPARE(pair.link.cutOnce(), ServerCut::Nothing);
-    QCOMPARE(pair.link.receiveBuffer().pendingBytes(), huge.size());
+    // The old connection: a whole frame not yet cut, then the cut-off rest; then it dies.
+    QVERIFY(pair.feed("*0901*" + oldTail));
+    QSignalSpy gone(&pair.link, &ServerLink::disconnected);
+    pair.peer->close();
+    QVERIFY(gone.wait(5000));
 
-    QVERIFY(pair.feed("*0901*"));
-    QCOMPARE(pair.drain(), 1);
-    QCOMPARE(seen, QStringList{"01"});
+    pair.link.connectToServer(QStringLiteral("127.0.0.1"), pair.server.serverPort());
+    QTRY_VERIFY_WITH_TIMEOUT(pair.server.hasPendingConnections() && pair.link.isConnected(), 5000);
+    pair.peer.reset(pair.server.nextPendingConnection());
+    QVERIFY(pair.feed("*1600*"));
+    pair.drain();
+    QCOMPARE(seen, expected);
+    QCOMPARE(log.size(), logLines);
+    if (logLines)
+        QVERIFY2(log.first().startsWith("Unfinished frame of the previous connection dropped"), qPrintable(log.first()));
     QVERIFY(pair.link.receiveBuffer().isEmpty());
 }
 

@@ -26,6 +26,7 @@ public:
     quint16 port = 0;
     QList<QPointer<QTcpSocket>> conns;
     QByteArray received;
+    QList<QByteArray> perConnection; // what each connection received, in connection order
     QByteArray reloginAnswer; // empty: no answer
     int connections = 0;
 
@@ -41,9 +42,12 @@ public:
             while (QTcpSocket *s = server.nextPendingConnection()) {
                 ++connections;
                 conns << s;
-                connect(s, &QTcpSocket::readyRead, this, [this, s] {
+                perConnection.append(QByteArray());
+                const qsizetype index = perConnection.size() - 1;
+                connect(s, &QTcpSocket::readyRead, this, [this, s, index] {
                     const QByteArray bytes = s->readAll();
                     received += bytes;
+                    perConnection[index] += bytes;
                     if (bytes.contains("*16") && !reloginAnswer.isEmpty())
                         s->write("*16" + reloginAnswer + "*");
                 });
@@ -237,6 +241,40 @@ private slots:
         QTest::qWait(3 * c.tryConnect.interval());
         QCOMPARE(peer.connections, seen);
         QVERIFY(c.link.isConnected());
+    }
+
+    void unansweredReloginIsClosedAndRetried()
+    {
+        Peer peer;
+        QVERIFY(peer.up());
+        Client c;
+        QStringList texts;
+        QObject::connect(&c.upkeep, &ConnectionUpkeep::stateChanged, &c.upkeep,
+                         [&] { texts << c.upkeep.statusText(); });
+        QVERIFY(c.connectTo(peer));
+        QTRY_VERIFY(peer.last());
+
+        // The server takes every re-connection and never answers the re-login.
+        peer.dropConnections();
+        QTRY_VERIFY_WITH_TIMEOUT(peer.connections >= 4, 10000);
+        QCOMPARE(c.upkeep.state(), ConnectionUpkeep::State::Reconnecting);
+        QTRY_VERIFY_WITH_TIMEOUT(texts.contains(QStringLiteral("Reconnecting (attempt 1)")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(c.upkeep.attempt() >= 3, 5000);
+        QVERIFY2(c.upkeep.statusText().contains(QStringLiteral("reconnecting (attempt %1)").arg(c.upkeep.attempt())),
+                 qPrintable(c.upkeep.statusText()));
+        QCOMPARE(c.offlineMarks, 1);
+        QCOMPARE(c.treeRequests, 0);
+
+        // Then it answers: the next attempt logs in again.
+        peer.reloginAnswer = "00";
+        QTRY_COMPARE_WITH_TIMEOUT(c.treeRequests, 1, 10000);
+        QCOMPARE(c.upkeep.state(), ConnectionUpkeep::State::Connected);
+        QVERIFY(!c.upkeep.awaitingRelogin());
+        // One re-login on each re-connection, none on the first.
+        QCOMPARE(peer.perConnection.first().count("*16"), 0);
+        for (qsizetype i = 1; i < peer.perConnection.size(); ++i)
+            QVERIFY2(peer.perConnection.at(i).count("*16alice;@pw1*") == 1,
+                     qPrintable(QStringLiteral("connection %1: ").arg(i) + QString::fromLatin1(peer.perConnection.at(i))));
     }
 
     void keepAliveAfterAQuietPeriod()

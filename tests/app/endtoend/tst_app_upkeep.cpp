@@ -22,6 +22,10 @@
 #include "panels/PanelHost.h"
 #include "panels/TPanelForm.h"
 #include "platform/Waits.h"
+#ifdef ORVANE_HAVE_SIM_UNIT
+#include "UnitEngine.h"
+#include "UnitEngineBackend.h"
+#endif
 
 #include <QAbstractButton>
 #include <QAction>
@@ -63,6 +67,90 @@ bool allOffline(const QAbstractItemModel *model)
     return true;
 }
 
+// A relay between the client and the server simulator on real sockets. Told to, it
+// lets through only the first half of the server's next frame of one code and then
+// drops the client's connection, as a server that dies in the middle of a reply.
+class CuttingRelay : public QObject
+{
+public:
+    QTcpServer listener;
+    quint16 upstreamPort = 0;
+    QByteArray cutCode;            // e.g. "10": cut the next frame of this code
+    int connections = 0;
+    QList<QByteArray> fromClient;  // what each client connection sent, in order
+    QByteArray cutSent;            // the part of the frame that went out before the cut
+    // Told to, it passes the client's next set request (command 01, operation 03) to the
+    // server and drops the client's connection when the unit's answer comes back: the
+    // unit took the piece, the client never hears of it.
+    bool dropAfterNextSet = false;
+    bool setPassed = false;
+    int setsDropped = 0;
+
+    bool listen()
+    {
+        connect(&listener, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *client = listener.nextPendingConnection())
+                attach(client);
+        });
+        return listener.listen(QHostAddress::LocalHost, 0);
+    }
+
+private:
+    void attach(QTcpSocket *client)
+    {
+        ++connections;
+        fromClient.append(QByteArray());
+        const qsizetype index = fromClient.size() - 1;
+        auto *server = new QTcpSocket(client);
+        auto *pending = new QByteArray;
+        connect(client, &QObject::destroyed, this, [pending] { delete pending; });
+        server->connectToHost(QHostAddress::LocalHost, upstreamPort);
+        connect(client, &QTcpSocket::readyRead, this, [this, client, server, index, pending] {
+            const QByteArray bytes = client->readAll();
+            fromClient[index] += bytes;
+            if (dropAfterNextSet && !setPassed && bytes.contains("*01") && bytes.contains("@03"))
+                setPassed = true;
+            if (server->state() == QAbstractSocket::ConnectedState)
+                server->write(bytes);
+            else
+                *pending += bytes;
+        });
+        connect(server, &QTcpSocket::connected, this, [server, pending] {
+            server->write(*pending);
+            pending->clear();
+        });
+        connect(server, &QTcpSocket::readyRead, this, [this, client, server] {
+            QByteArray bytes = server->readAll();
+            if (setPassed && bytes.contains("*01")) {
+                setPassed = false;
+                dropAfterNextSet = false;
+                ++setsDropped;
+                client->abort();
+                server->abort();
+                return;
+            }
+            if (!cutCode.isEmpty()) {
+                const qsizetype at = bytes.indexOf("*" + cutCode);
+                if (at >= 0) {
+                    const qsizetype end = bytes.indexOf('*', at + 1);
+                    const qsizetype frameEnd = end < 0 ? bytes.size() : end + 1;
+                    const qsizetype half = at + std::max<qsizetype>(3, (frameEnd - at) / 2);
+                    cutSent = bytes.mid(at, half - at);
+                    cutCode.clear();
+                    client->write(bytes.left(half));
+                    client->flush();
+                    client->disconnectFromHost(); // the written half goes out first
+                    server->abort();
+                    return;
+                }
+            }
+            client->write(bytes);
+        });
+        connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+        connect(server, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
+    }
+};
+
 } // namespace
 
 class TestUpkeepEndToEnd : public QObject
@@ -71,6 +159,9 @@ class TestUpkeepEndToEnd : public QObject
     QTemporaryDir m_dir;
     quint16 m_port = 0;
     std::unique_ptr<AlreadyLoggedIn> m_gate;
+#ifdef ORVANE_HAVE_SIM_UNIT
+    QHash<QString, UnitEngineBackend *> m_units; // the hosted units of the running server
+#endif
 
     // The simulated server with the demo data on m_port (0 the first time: any free port).
     std::unique_ptr<ServerSim> startServer(const QString &dbName)
@@ -79,6 +170,14 @@ class TestUpkeepEndToEnd : public QObject
         options.databasePath = m_dir.filePath(dbName);
         options.cataloguePath = ORVANE_BIN_DIR "/LocalData.mdb";
         options.pollIntervalMs = 0;
+#ifdef ORVANE_HAVE_SIM_UNIT
+        m_units.clear();
+        options.unitFactory = [this](const QString &code, const QString &type, const Catalogue *catalogue) {
+            auto unit = std::make_unique<UnitEngineBackend>(int(type.toUInt(nullptr, 16)), code, *catalogue);
+            m_units.insert(code, unit.get());
+            return std::unique_ptr<UnitBackend>(std::move(unit));
+        };
+#endif
         auto sim = std::make_unique<ServerSim>(options);
         if (!sim->open() || !sim->seedDemo())
             return nullptr;
@@ -255,6 +354,143 @@ private slots:
         QTest::mouseClick(form->btnQuery2, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!settableEdit(panel)->text().isEmpty(), 10000);
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.lastText()));
+    }
+
+    void serverDiesInTheMiddleOfAReply_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::newRow("list reply") << QByteArray("10");
+        QTest::newRow("history reply") << QByteArray("18");
+    }
+
+    void serverDiesInTheMiddleOfAReply()
+    {
+        QFETCH(QByteArray, code);
+        ScriptedDialogs boxes;
+        auto sim = startServer("halfsent.db");
+        QVERIFY(sim);
+        CuttingRelay relay;
+        relay.upstreamPort = m_port;
+        QVERIFY(relay.listen());
+        const quint16 simPort = m_port;
+        m_port = relay.listener.serverPort();
+        ClientApp app;
+        const bool in = loginAndShow(app, "alice", "alice1234");
+        m_port = simPort;
+        QVERIFY(in);
+        TfrmMain *main = app.mainWindow();
+        QAbstractItemModel *model = main->TreeView->model();
+        QTRY_VERIFY_WITH_TIMEOUT(findTreeText(model, "Dock Booster").isValid(), 10000);
+        const QMap<QString, int> boosters = boosterPictures(model);
+        QVERIFY(boosters.size() >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(netD().lstAlertImage.join(',').contains("ORV1000001"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(main->serverLink()->receiveBuffer().isEmpty(), 10000);
+        main->Panel3DblClick(); // the message pane
+
+        // The next reply of that code is cut off half way and the connection dropped.
+        relay.cutCode = code;
+        if (code == "10") {
+            main->serverLink()->send("*10alice*");
+        } else {
+            const QDateTime now = QDateTime::currentDateTime();
+            main->serverLink()->send("*18alice;@Dock Booster;@" + now.addDays(-1).toString("MM/dd/yyyy HH:mm:ss")
+                                     + ";@" + now.addDays(1).toString("MM/dd/yyyy HH:mm:ss") + "*");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!relay.cutSent.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(relay.connections == 2 && stateLabel(main)->text() == "Connected", 10000);
+        // The re-login was answered on the first attempt, and the tree came back whole.
+        QTRY_COMPARE_WITH_TIMEOUT(boosterPictures(model).keys(), boosters.keys(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(boosterPictures(model).value("Dock Booster"), int(EquipmentTreeModel::BoosterOnline),
+                                  10000);
+        QCOMPARE(relay.connections, 2);
+        QCOMPARE(relay.fromClient.at(0).count("*16"), 0);
+        QCOMPARE(relay.fromClient.at(1).count("*16"), 1);
+        QVERIFY(relay.fromClient.at(1).startsWith("*16alice;@alice1234*"));
+        const QString log = main->mmoCommInfo->toPlainText();
+        QCOMPARE(log.count("Unfinished frame of the previous connection dropped"), 1);
+        QCOMPARE(log.count("Server connection restored (attempt 1)"), 1);
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.lastText()));
+    }
+
+    // The connection is lost after the unit took the first of three set pieces and
+    // before its answer came back.
+    void outageInTheMiddleOfASet()
+    {
+#ifndef ORVANE_HAVE_SIM_UNIT
+        QSKIP("the unit simulator is not part of the build");
+#else
+        ScriptedDialogs boxes;
+        auto sim = startServer("midset.db");
+        QVERIFY(sim);
+        CuttingRelay relay;
+        relay.upstreamPort = m_port;
+        QVERIFY(relay.listen());
+        const quint16 simPort = m_port;
+        m_port = relay.listener.serverPort();
+        ClientApp app;
+        const bool in = loginAndShow(app, "alice", "alice1234");
+        m_port = simPort;
+        QVERIFY(in);
+        TfrmMain *main = app.mainWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(netD().lstAlertImage.join(',').contains("ORV1000001"), 10000);
+        QWidget *panel = selectAndWaitForReadings(main, "Dock Booster");
+        QVERIFY(panel);
+        UnitEngineBackend *unit = m_units.value("ORV1000001");
+        QVERIFY(unit);
+        PanelHost *panels = main->panelHost();
+        TPanelForm *form = panels->panel(panels->visibleIndex());
+
+        // Three new values, each unlike what the unit has; one object per packet.
+        QTRY_VERIFY_WITH_TIMEOUT(!main->timIntervalClick->isActive(), 5000);
+        QList<QLineEdit *> edits;
+        QStringList before, typed;
+        for (int i = 0; i < 3; ++i) {
+            QLineEdit *e = settableEdit(panel, i);
+            QVERIFY(e);
+            const QString code = e->objectName().mid(3);
+            before << unit->engine().displayValue(code).trimmed();
+            const QString value = before.last() == "5" ? "6" : "5";
+            QTest::mouseClick(e, Qt::LeftButton);
+            e->selectAll();
+            QTest::keyClicks(e, value);
+            edits << e;
+            typed << value;
+        }
+        netD().MaxPackageLen = 18; // room for no two objects: one per packet
+        relay.dropAfterNextSet = true;
+        QTest::mouseClick(form->btnSet2, Qt::LeftButton);
+        QCOMPARE(netD().lstSendData.value("ORV1000001").AllRecord, 3);
+        QTRY_COMPARE_WITH_TIMEOUT(relay.setsDropped, 1, 10000);
+
+        // The client logs in again on the next connection and shows the booster again.
+        QTRY_VERIFY_WITH_TIMEOUT(relay.connections == 2 && stateLabel(main)->text() == "Connected", 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(form->btnQuery2->isEnabled(), 10000);
+        // What the unit holds: the first piece only.
+        QCOMPARE(unit->engine().displayValue(edits.at(0)->objectName().mid(3)).trimmed(), typed.at(0));
+        for (int i = 1; i < 3; ++i)
+            QCOMPARE(unit->engine().displayValue(edits.at(i)->objectName().mid(3)).trimmed(), before.at(i));
+        QTRY_VERIFY_WITH_TIMEOUT(main->TreeView->currentIndex().data().toString() == "Dock Booster", 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(main->serverLink()->receiveBuffer().isEmpty(), 10000);
+        // The three fields still show as not applied, with what was typed.
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(edits.at(i)->text(), typed.at(i));
+            QVERIFY(panelcontrols::isChanged(edits.at(i)));
+        }
+        // No piece of the old set goes out on the new connection.
+        QVERIFY2(!relay.fromClient.at(1).contains("@03"), relay.fromClient.at(1).constData());
+        for (int i = 1; i < 3; ++i)
+            QCOMPARE(unit->engine().displayValue(edits.at(i)->objectName().mid(3)).trimmed(), before.at(i));
+        // Nothing of it is left to go out with the booster's next answer.
+        QCOMPARE(netD().lstSendData.value("ORV1000001").lstValue.size(), 0);
+        // The user's own Apply sends the three values afresh.
+        QTRY_VERIFY_WITH_TIMEOUT(!main->timIntervalClick->isActive(), 5000);
+        QTest::mouseClick(form->btnSet2, Qt::LeftButton);
+        for (int i = 0; i < 3; ++i)
+            QTRY_COMPARE_WITH_TIMEOUT(unit->engine().displayValue(edits.at(i)->objectName().mid(3)).trimmed(), typed.at(i),
+                                      10000);
+        QVERIFY(relay.fromClient.at(1).contains("@03"));
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.lastText()));
+#endif
     }
 
     void refusedReloginKeepsTheOldTree()
