@@ -15,7 +15,7 @@ function(orvane_glob_tests)
     add_dependencies(${name} localdata)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "ORVANE_NO_MODAL_BOXES=1;QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/xdg-data/${name};QT_LOGGING_RULES=*.debug=false"
+      ENVIRONMENT "ORVANE_NO_MODAL_BOXES=1;QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/xdg-data/${name};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/xdg-config/${name};QT_LOGGING_RULES=*.debug=false"
       TIMEOUT 180 ${A_PROPERTIES})
   endforeach()
 endfunction()

@@ -46,13 +46,22 @@ void IniFile::reload()
     if (!f.open(QIODevice::ReadOnly))
         return;
     const QByteArray bytes = f.readAll();
-    // Files from the old client are in the ANSI code page (Windows-1252); take
-    // them so when they are not valid UTF-8, and write them back the same way.
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    m_utf8 = !utf8.hasError();
-    if (!m_utf8)
-        text = ServerCodePage().decode(bytes);
+    QString text;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        // Saved as "Unicode" by an editor: read as UTF-16 by its byte order mark, and
+        // written back as UTF-8, which every reader of the file takes.
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        text = utf16.decode(bytes.mid(2));
+        m_utf8 = true;
+    } else {
+        // Files from the old client are in the ANSI code page (Windows-1252); take
+        // them so when they are not valid UTF-8, and write them back the same way.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        text = utf8.decode(bytes);
+        m_utf8 = !utf8.hasError();
+        if (!m_utf8)
+            text = ServerCodePage().decode(bytes);
+    }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));

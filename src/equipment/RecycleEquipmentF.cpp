@@ -143,7 +143,7 @@ void TfrmRecycleEquipment::miRestoreClick()
     m_context.send(ServerFrames::recycleBin(user));
     ListView1->setEnabled(false);
     const QPointer<TfrmRecycleEquipment> self(this);
-    const bool listed = Waits::waitUntil(RestoreWaitMs, [self, before] {
+    Waits::waitUntil(RestoreWaitMs, [self, before] {
         return !self || self->m_listsReceived != before;
     });
     if (!self)
@@ -151,8 +151,9 @@ void TfrmRecycleEquipment::miRestoreClick()
     ListView1->setEnabled(true);
     if (m_context.reloadTree)
         m_context.reloadTree(user);
-    if (!listed)
-        m_model->removeRow(m_model->rowOfCode(code));
+    // Without the server's list in time the row stays: the tree shows the booster only
+    // once the server answers, and the list asked for above takes the row away then.
+    // Dropping it now would show the booster nowhere meanwhile.
 }
 
 void TfrmRecycleEquipment::miDelClick()

@@ -11,8 +11,9 @@
 // the copy is read back and replaces the file (atomic rename) only when every table
 // reads as before apart from the changed cells. Settings that cannot be stored that way
 // (the row is missing, the row does not fit its page, the column is indexed, the file
-// is read-only, ...) go to the sidecar file "<database>.settings" (NormalParamSidecar),
-// which readTable("NormalParam") lays over the rows of the file; a warning says so.
+// is read-only, ...) go to a sidecar file in the user's configuration folder
+// (NormalParamSidecar), which readTable("NormalParam") lays over the rows of the file; a
+// warning says so.
 class AccessDatabase : public LocalDatabase
 {
 public:

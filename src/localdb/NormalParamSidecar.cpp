@@ -2,13 +2,18 @@
 
 #include "protocol/localdatabase.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace {
 
 const QString Section = QStringLiteral("[NormalParam]");
+
+QString g_userFolder;
 
 QString escape(const QString &text, const QString &special)
 {
@@ -42,8 +47,25 @@ int separatorOf(const QString &line)
 } // namespace
 
 NormalParamSidecar::NormalParamSidecar(const QString &databasePath)
-    : m_path(QFileInfo(databasePath).absoluteFilePath() + QStringLiteral(".settings"))
+    : m_databasePath(QFileInfo(databasePath).absoluteFilePath())
+    , m_besidePath(m_databasePath + QStringLiteral(".settings"))
 {
+    // The full path tells two databases of the same name apart.
+    const QByteArray hash = QCryptographicHash::hash(m_databasePath.toUtf8(), QCryptographicHash::Sha1).toHex();
+    m_path = userFolder() + u'/' + QFileInfo(m_databasePath).fileName() + u'-' + QString::fromLatin1(hash.left(8))
+             + QStringLiteral(".settings");
+}
+
+void NormalParamSidecar::setUserFolder(const QString &folder)
+{
+    g_userFolder = folder;
+}
+
+QString NormalParamSidecar::userFolder()
+{
+    if (!g_userFolder.isEmpty())
+        return QDir::cleanPath(g_userFolder);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/orvane-client");
 }
 
 QString NormalParamSidecar::escapeKey(const QString &key)
@@ -76,14 +98,13 @@ QString NormalParamSidecar::unescape(const QString &text)
     return out;
 }
 
-bool NormalParamSidecar::load(Items *items, QString *error) const
+bool NormalParamSidecar::loadFile(const QString &path, Items *items, QString *error)
 {
-    items->clear();
-    QFile file(m_path);
+    QFile file(path);
     if (!file.exists())
         return true;
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Cannot read \"%1\": %2").arg(m_path, file.errorString());
+        *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
         return false;
     }
     const QString text = QString::fromUtf8(file.readAll());
@@ -112,25 +133,41 @@ bool NormalParamSidecar::load(Items *items, QString *error) const
     return true;
 }
 
-bool NormalParamSidecar::save(const Items &items, QString *error)
+bool NormalParamSidecar::load(Items *items, QString *error) const
+{
+    items->clear();
+    // Read both even when one fails: what can be read still applies.
+    const bool beside = loadFile(m_besidePath, items, error);
+    QString why;
+    const bool own = loadFile(m_path, items, &why);
+    if (!own)
+        *error = why;
+    return beside && own;
+}
+
+bool NormalParamSidecar::save(const QString &path, const Items &items, QString *error)
 {
     if (items.isEmpty()) {
-        if (QFile::exists(m_path) && !QFile::remove(m_path)) {
-            *error = QStringLiteral("Cannot remove \"%1\"").arg(m_path);
+        if (QFile::exists(path) && !QFile::remove(path)) {
+            *error = QStringLiteral("Cannot remove \"%1\"").arg(path);
             return false;
         }
         return true;
     }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        *error = QStringLiteral("Cannot create the folder \"%1\"").arg(QFileInfo(path).absolutePath());
+        return false;
+    }
     QString text = QStringLiteral(
-        "; Settings of %1 that could not be written into the database file.\n"
+        "; Settings of the database \"%1\" that could not be written into it.\n"
         "; They take the place of the NormalParam rows of the same SetItem.\n")
-                       .arg(QFileInfo(m_path).completeBaseName());
+                       .arg(m_databasePath);
     text += Section + u'\n';
     for (const auto &item : items)
         text += escapeKey(item.first) + u'=' + escapeValue(item.second) + u'\n';
-    QSaveFile file(m_path);
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        *error = QStringLiteral("Cannot write \"%1\": %2").arg(m_path, file.errorString());
+        *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
         return false;
     }
     return true;
@@ -139,7 +176,7 @@ bool NormalParamSidecar::save(const Items &items, QString *error)
 bool NormalParamSidecar::set(const QString &key, const QString &value, QString *error)
 {
     Items items;
-    if (!load(&items, error))
+    if (!loadFile(m_path, &items, error))
         return false;
     auto it = std::find_if(items.begin(), items.end(),
                            [&](const auto &item) { return item.first == key; });
@@ -147,16 +184,21 @@ bool NormalParamSidecar::set(const QString &key, const QString &value, QString *
         it->second = value;
     else
         items.append({key, value});
-    return save(items, error);
+    return save(m_path, items, error);
+}
+
+bool NormalParamSidecar::removeFrom(const QString &path, const QString &key, QString *error)
+{
+    Items items;
+    if (!loadFile(path, &items, error))
+        return false;
+    const auto removed = items.removeIf([&](const auto &item) { return item.first == key; });
+    return removed == 0 || save(path, items, error);
 }
 
 bool NormalParamSidecar::remove(const QString &key, QString *error)
 {
-    Items items;
-    if (!load(&items, error))
-        return false;
-    const auto removed = items.removeIf([&](const auto &item) { return item.first == key; });
-    return removed == 0 || save(items, error);
+    return removeFrom(m_path, key, error) && removeFrom(m_besidePath, key, error);
 }
 
 void NormalParamSidecar::overlay(DbTable &table, const Items &items)

@@ -10,8 +10,9 @@ struct sqlite3;
 //
 // A setting that cannot be stored in the file (the file is marked read-only, its
 // folder refuses the journal, another program holds a lock past the busy time-out, the
-// disk is full) is kept in the sidecar file "<database>.settings" (NormalParamSidecar),
-// which readTable("NormalParam") lays over the rows of the file; a warning says so.
+// disk is full) is kept in a sidecar file in the user's configuration folder
+// (NormalParamSidecar), which readTable("NormalParam") lays over the rows of the file; a
+// warning says so.
 class SqliteDatabase : public LocalDatabase
 {
 public:

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,6 +15,12 @@ class TestSettings : public QObject
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+    }
+    // Text as an editor saves it as "Unicode": the byte order mark, then UTF-16.
+    static QByteArray utf16(const QString &text, QStringConverter::Encoding encoding)
+    {
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        return encoder.encode(text);
     }
     static QByteArray readFile(const QString &path)
     {
@@ -39,6 +46,15 @@ private slots:
         QTest::newRow("key of another section not seen") << old << "DefaultVersion" << "ComName" << "<def>";
         QTest::newRow("latin-1 bytes") << QByteArray("[Set]\nUserName=Jos\xe9\n") << "Set" << "UserName"
                                        << QString::fromUtf8("José");
+        const QString unicode = QString::fromUtf8("[Set]\r\nUserName=Ren\u00e9e \u0141\r\nServerPort=6000\r\n");
+        QTest::newRow("UTF-16LE with byte order mark") << utf16(unicode, QStringConverter::Utf16LE) << "Set"
+                                                       << "UserName" << QString::fromUtf8("Ren\u00e9e \u0141");
+        QTest::newRow("UTF-16LE number") << utf16(unicode, QStringConverter::Utf16LE) << "Set" << "ServerPort"
+                                         << "6000";
+        QTest::newRow("UTF-16BE with byte order mark") << utf16(unicode, QStringConverter::Utf16BE) << "Set"
+                                                       << "UserName" << QString::fromUtf8("Ren\u00e9e \u0141");
+        QTest::newRow("UTF-8 with byte order mark") << QByteArray("\xEF\xBB\xBF[Set]\r\nServerPort=6000\r\n") << "Set"
+                                                    << "ServerPort" << "6000";
         QTest::newRow("damaged lines skipped") << QByteArray("garbage\x01\x02\n[Set\nServerPort\n[Set]\nx\nServerPort=7\n")
                                                << "Set" << "ServerPort" << "7";
     }
@@ -111,6 +127,27 @@ private slots:
         QCOMPARE(back.readString("Set", "UserName", ""), QString::fromUtf8("\u0141ukasz"));
         QCOMPARE(back.readString("Set", "Note", ""), QString::fromUtf8("Jos\u00e9"));
         QCOMPARE(back.readString("Set", "ServerIp", ""), QString("host"));
+    }
+
+    // A file saved as UTF-16 keeps every value through a write, which turns it UTF-8.
+    void utf16FileSurvivesAWrite()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ClientConfig.ini");
+        writeFile(path, utf16(QString::fromUtf8("[Set]\r\nUserName=Ren\u00e9e\r\nServerIp=host\r\n"
+                                                "[DefaultVersion]\r\nVersion1=V1.2,X\r\n"),
+                              QStringConverter::Utf16LE));
+        IniFile ini(path);
+        QVERIFY(ini.writeInteger("Set", "ServerPort", 5300));
+        const QByteArray bytes = readFile(path);
+        QVERIFY(!bytes.contains('\0'));
+        QCOMPARE(bytes, QString::fromUtf8("[Set]\r\nUserName=Ren\u00e9e\r\nServerIp=host\r\nServerPort=5300\r\n"
+                                          "[DefaultVersion]\r\nVersion1=V1.2,X\r\n")
+                            .toUtf8());
+        const IniFile back(path);
+        QCOMPARE(back.readString("Set", "UserName", ""), QString::fromUtf8("Ren\u00e9e"));
+        QCOMPARE(back.readInteger("Set", "ServerPort", 0), 5300);
+        QCOMPARE(back.readString("DefaultVersion", "Version1", ""), QString("V1.2,X"));
     }
 
     void missingFileCreatedOnFirstWrite()

@@ -94,17 +94,30 @@ private slots:
         d.OperateEquipmentType = QStringLiteral("01");
         // A site with a flag byte and an escape byte: every reply travels escaped.
         UnitEngine unit(1, QStringLiteral("DOCK01"), 0x7E5E0102, d.catalogue);
+        // Readings of our choosing, checked on the wire, so the decoder's texts can be
+        // compared with literal values rather than with a conversion of its own kind.
+        const QHash<QString, QPair<QString, QByteArray>> readings{
+            {"0542", {"-70", "BA"}}, {"0562", {"-81", "AF"}}, {"0572", {"-95", "A1"}}, {"0582", {"-64", "C0"}}};
+        for (auto it = readings.cbegin(); it != readings.cend(); ++it) {
+            QVERIFY(unit.setReading(it.key(), it.value().first));
+            QCOMPARE(unit.value(it.key()).toHex().toUpper(), it.value().second);
+        }
+        const QHash<QString, QString> network{{"0130", "10.20.30.40"}, {"0131", "5212"}, {"0133", "192.168.7.23"}};
+        for (auto it = network.cbegin(); it != network.cend(); ++it)
+            QVERIFY(unit.setReading(it.key(), it.value()));
+        QCOMPARE(unit.value("0130").toHex().toUpper(), QByteArray("0A141E28"));
+        QCOMPARE(unit.value("0133").toHex().toUpper(), QByteArray("C0A80717"));
         const QString levels = QStringLiteral("04420500046205000472050004820500");
-        const QString network = QStringLiteral("07300100000000053101000007330100000000");
+        const QString networkQuery = QStringLiteral("07300100000000053101000007330100000000");
         auto relay = [&](const QByteArray &wire) {
             w.query->NetPackageShow(relayPayload(QStringLiteral("DOCK01"), BytesToHex(wire)));
         };
         relay(unit.handleFrame(queryWire(levels, 1)));
-        QByteArray broken = unit.handleFrame(queryWire(network, 2));
+        QByteArray broken = unit.handleFrame(queryWire(networkQuery, 2));
         broken[broken.size() - 2] = char(broken[broken.size() - 2] ^ 0x01);
         relay(broken);
         relay(unit.heartbeatReport());
-        relay(unit.handleFrame(queryWire(network, 3)));
+        relay(unit.handleFrame(queryWire(networkQuery, 3)));
 
         const QString log = w.main->mmoCommInfo->toPlainText();
         QVERIFY2(log.contains(QStringLiteral("(Truly ")), qPrintable(log));
@@ -128,7 +141,7 @@ private slots:
         QVERIFY(text.out.contains(QStringLiteral("    Site No.: 7E5E0102\n")));
         QVERIFY(text.out.contains(QStringLiteral("      Results: Error(Reference value ")));
         for (const QString &code : {QStringLiteral("0542"), QStringLiteral("0562"), QStringLiteral("0572"), QStringLiteral("0582")}) {
-            const QString shown = QStringLiteral("    %1  %2 = %3 dBm  [").arg(code, unit.parameterName(code), unit.displayValue(code));
+            const QString shown = QStringLiteral("    %1  %2 = %3 dBm  [").arg(code, unit.parameterName(code), readings.value(code).first);
             QVERIFY2(text.out.contains(shown), qPrintable(shown + "\n" + text.out));
         }
 
@@ -154,7 +167,7 @@ private slots:
             for (const QJsonValue &v : objects) {
                 const QJsonObject o = v.toObject();
                 const QString code = o.value("code").toString();
-                QCOMPARE(o.value("value").toString(), unit.displayValue(code));
+                QCOMPARE(o.value("value").toString(), f == frames[0] ? readings.value(code).first : network.value(code));
                 QCOMPARE(o.value("name").toString(), unit.parameterName(code));
             }
         }

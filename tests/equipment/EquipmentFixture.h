@@ -84,8 +84,9 @@ struct Rig
         return sim->start(0, QHostAddress::LocalHost);
     }
 
-    // Starts the client and logs in through its login window.
-    bool login(const QString &user, const QString &password)
+    // Starts the client and logs in through its login window; serverPort: where the
+    // client connects (0: the server itself).
+    bool login(const QString &user, const QString &password, quint16 serverPort = 0)
     {
         Waits::setScale(0.05);
         netD().reset();
@@ -94,7 +95,7 @@ struct Rig
         if (!app->start(QStringLiteral(ORVANE_BIN_DIR "/LocalData.mdb"), dir.path(), &error))
             return false;
         TfrmLogin *l = app->loginWindow();
-        netD().ServerPort = sim->port();
+        netD().ServerPort = serverPort ? serverPort : sim->port();
         l->edtServerIp->setText(QStringLiteral("127.0.0.1"));
         l->edtUserName->setText(user);
         l->edtPassword->setText(password);

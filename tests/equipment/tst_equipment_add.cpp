@@ -81,16 +81,21 @@ private slots:
         QTest::keyClicks(add->cboCom, "C");
         QCOMPARE(add->cboCom->currentIndex(), -1);
 
+        // The unit's address and MAC of our choosing, checked on its side as bytes.
+        UnitEngine *engine = rig.unit->engine();
+        QVERIFY(rig.unit->execute("set 0133 192.168.7.23").startsWith("OK"));
+        QVERIFY(rig.unit->execute("set 0137 12-34-56-78-9A-BC").startsWith("OK"));
+        QCOMPARE(engine->value("0133").toHex(), QByteArray("c0a80717"));
+        QCOMPARE(engine->value("0137").toHex(), QByteArray("123456789abc"));
         QVERIFY(pick(add->cboCom, rig.unitPort));
         QTRY_COMPARE_WITH_TIMEOUT(add->edtEquipmentCode->text(), QStringLiteral("ORVLAB0001"), 5000);
-        UnitEngine *engine = rig.unit->engine();
         QCOMPARE(add->cboServerPort->currentText(), QStringLiteral("5212"));
         QCOMPARE(add->cboServerIp->currentText(), QStringLiteral("127.0.0.1"));
-        QCOMPARE(add->edtEquipmentIp->text(), engine->displayValue("0133"));
+        QCOMPARE(add->edtEquipmentIp->text(), QStringLiteral("192.168.7.23"));
         QCOMPARE(add->edtSubnetMask->text(), QStringLiteral("255.255.255.0"));
         QVERIFY(!add->chkAutoIp->isChecked());
         QVERIFY(add->Panel3->isEnabled());
-        QCOMPARE(add->edtMacAddress->text(), engine->displayValue("0137"));
+        QCOMPARE(add->edtMacAddress->text(), QStringLiteral("12-34-56-78-9A-BC"));
         QVERIFY(add->rdoIp->isChecked());
         QVERIFY(add->grab().save(windowShotsDir() + "/equipment-add.png"));
 
@@ -191,7 +196,9 @@ private slots:
         UnitEngine *engine = rig.unit->engine();
         // A MAC not of our own making is replaced on Apply.
         QVERIFY(rig.unit->execute("set 0137 00-1A-2B-3C-4D-5E").startsWith("OK"));
-        const QString oldIp = engine->displayValue("0133");
+        QVERIFY(rig.unit->execute("set 0133 172.16.4.9").startsWith("OK"));
+        QCOMPARE(engine->value("0133").toHex(), QByteArray("ac100409"));
+        const QString oldIp = QStringLiteral("172.16.4.9");
 
         TfrmAddEquipment *add = openAndRead(rig);
         QVERIFY(add);
@@ -216,11 +223,13 @@ private slots:
         // The unit holds the new settings: site number and own port from the clock.
         QCOMPARE(engine->value("0101").toHex().toUpper(), QByteArray("25143059"));
         QCOMPARE(engine->value("0134").toHex().toUpper(), QByteArray("F30F"));
-        QCOMPARE(engine->displayValue("0131"), QString::number(rig.sim->port()));
+        // Two-byte numbers travel low byte first.
+        const quint16 port = rig.sim->port();
+        QCOMPARE(engine->value("0131"), QByteArray({char(port & 0xFF), char(port >> 8)}));
         QCOMPARE(engine->value("0138").toHex(), QByteArray(autoIp ? "00" : "01"));
-        QCOMPARE(engine->displayValue("0133"), autoIp ? oldIp : QStringLiteral("10.1.2.3"));
-        QCOMPARE(engine->displayValue("0136"), autoIp ? QStringLiteral("192.168.1.1") : QStringLiteral("10.1.2.254"));
-        QCOMPARE(engine->displayValue("0137"), QStringLiteral("12-03-25-14-30-59"));
+        QCOMPARE(engine->value("0133").toHex(), QByteArray(autoIp ? "ac100409" : "0a010203"));
+        QCOMPARE(engine->value("0136").toHex(), QByteArray(autoIp ? "c0a80101" : "0a0102fe"));
+        QCOMPARE(engine->value("0137").toHex(), QByteArray("120325143059"));
         QCOMPARE(add->edtMacAddress->text(), QStringLiteral("12-03-25-14-30-59"));
 
         // With the server's address the unit connects there and comes on line.
@@ -245,8 +254,9 @@ private slots:
         QVERIFY(rig.startUnit());
         QVERIFY(rig.login("alice", "alice1234"));
         UnitEngine *engine = rig.unit->engine();
-        const QString mac = engine->displayValue("0137");
-        QVERIFY(mac.startsWith("12"));
+        QVERIFY(rig.unit->execute("set 0137 12-01-02-03-04-05").startsWith("OK"));
+        QCOMPARE(engine->value("0137").toHex(), QByteArray("120102030405"));
+        const QString mac = QStringLiteral("12-01-02-03-04-05");
 
         TfrmAddEquipment *add = openAndRead(rig);
         QVERIFY(add);
@@ -278,7 +288,7 @@ private slots:
         QCOMPARE(name.size(), 50);
         QCOMPARE(name, QByteArray("localhost") + QByteArray(41, '\0'));
         QCOMPARE(engine->value("0139").toHex(), QByteArray("01"));
-        QCOMPARE(engine->displayValue("0137"), QStringLiteral("12-07-04-09-05-07"));
+        QCOMPARE(engine->value("0137").toHex(), QByteArray("120704090507"));
         QTRY_VERIFY_WITH_TIMEOUT(rig.sim->units().isOnline("ORVLAB0001"), 10000);
 
         // Read back: domain mode, the name in the box, the address as its hint.

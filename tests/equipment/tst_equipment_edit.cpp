@@ -15,8 +15,67 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 using namespace eqfix;
+
+namespace {
+
+// A relay between the client and the server that can hold the server's answers back, as
+// a server under load or a slow network does; what the client sends goes on at once.
+class LateRelay : public QObject
+{
+public:
+    bool start(quint16 serverPort)
+    {
+        m_serverPort = serverPort;
+        connect(&m_listener, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *c = m_listener.nextPendingConnection()) {
+                auto *up = new QTcpSocket(c);
+                connect(c, &QTcpSocket::readyRead, up, [c, up] { up->write(c->readAll()); });
+                connect(up, &QTcpSocket::readyRead, c, [this, c, up] {
+                    if (m_holding) {
+                        m_held[c] += up->readAll();
+                    } else {
+                        c->write(up->readAll());
+                    }
+                });
+                connect(c, &QTcpSocket::disconnected, up, &QTcpSocket::disconnectFromHost);
+                connect(up, &QTcpSocket::disconnected, c, &QTcpSocket::disconnectFromHost);
+                up->connectToHost(QHostAddress::LocalHost, m_serverPort);
+                m_clients << c;
+            }
+        });
+        return m_listener.listen(QHostAddress::LocalHost, 0);
+    }
+    quint16 port() const { return m_listener.serverPort(); }
+    void hold() { m_holding = true; }
+    bool holdsSomething() const
+    {
+        for (const QByteArray &bytes : m_held)
+            if (!bytes.isEmpty())
+                return true;
+        return false;
+    }
+    void release()
+    {
+        m_holding = false;
+        for (const QPointer<QTcpSocket> &c : std::as_const(m_clients))
+            if (c && m_held.contains(c.data()))
+                c->write(m_held.take(c.data()));
+        m_held.clear();
+    }
+
+private:
+    QTcpServer m_listener;
+    quint16 m_serverPort = 0;
+    bool m_holding = false;
+    QList<QPointer<QTcpSocket>> m_clients;
+    QHash<QTcpSocket *, QByteArray> m_held;
+};
+
+} // namespace
 
 class TestEquipmentEdit : public QObject
 {
@@ -162,7 +221,8 @@ private slots:
         QVERIFY(rig.stored("ORV1000002"));
         QCOMPARE(rig.stored("ORV1000002")->folder, QStringLiteral("Warehouse"));
         QVERIFY(!rig.binned("alice", "ORV1000002"));
-        QCOMPARE(bin->model()->rowCount(), 0);
+        // The server's new list takes the row away.
+        QTRY_COMPARE_WITH_TIMEOUT(bin->model()->rowCount(), 0, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(findTreeText(rig.tree(), "Cold Store").isValid(), 5000);
         QCOMPARE(findTreeText(rig.tree(), "Cold Store").parent().data().toString(), QStringLiteral("Warehouse"));
         bin->close();
@@ -183,6 +243,47 @@ private slots:
         QCOMPARE(bin->model()->rowCount(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!rig.binned("alice", "ORV1000002"), 5000);
         QVERIFY(!rig.stored("ORV1000002"));
+        bin->close();
+    }
+
+    // The server answers late: the restore's list and the tree come after the window
+    // stopped waiting for them. Meanwhile and after, the booster is in the bin's list or
+    // in the tree, never in neither.
+    void restoreWithALateServer()
+    {
+        ScriptedDialogs boxes;
+        Rig rig;
+        QVERIFY(rig.startServer());
+        LateRelay relay;
+        QVERIFY(relay.start(rig.sim->port()));
+        QVERIFY(rig.login("alice", "alice1234", relay.port()));
+        QVERIFY(rig.select("Cold Store"));
+        boxes.confirmAnswers.enqueue(true);
+        QVERIFY(popupItem(rig, "miDelEquipment"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.binned("alice", "ORV1000002").has_value(), 5000);
+        rig.main()->menuItem("miEquipmentRecycle")->trigger();
+        TfrmRecycleEquipment *bin = frmRecycleEquipment();
+        QVERIFY(bin && bin->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(bin->model()->rowCount(), 1, 5000);
+        QTest::mouseClick(bin->ListView1->viewport(), Qt::LeftButton, {},
+                          bin->ListView1->visualRect(bin->model()->index(0, 0)).center());
+        const auto inBin = [bin] { return bin->model()->rowOfCode(QStringLiteral("ORV1000002")) >= 0; };
+        const auto inTree = [&rig] { return findTreeText(rig.tree(), QStringLiteral("Cold Store")).isValid(); };
+        QVERIFY(inBin() && !inTree());
+
+        relay.hold();
+        bin->miRestore->trigger();
+        // The server has restored it, but neither answer has reached the client.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.stored("ORV1000002").has_value(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(relay.holdsSomething(), 5000);
+        QVERIFY2(inBin() || inTree(), "the booster is shown nowhere while the server is late");
+
+        // The answers arrive: the booster is back in the tree and out of the bin.
+        relay.release();
+        QTRY_VERIFY_WITH_TIMEOUT(inTree(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!inBin(), 5000);
+        QCOMPARE(findTreeText(rig.tree(), "Cold Store").parent().data().toString(), QStringLiteral("Warehouse"));
+        QVERIFY(!rig.binned("alice", "ORV1000002"));
         bin->close();
     }
 

@@ -4,6 +4,7 @@
 #include "LocalDbTestSupport.h"
 
 #include "localdb/AccessDatabase.h"
+#include "localdb/NormalParamSidecar.h"
 #include "localdb/JetDataPage.h"
 #include "localdb/LocalDatabaseFactory.h"
 
@@ -103,8 +104,8 @@ private slots:
     void refusalLeavesFileUntouched();
     void sameValueDoesNotTouchFile();
     void readOnlyFileIsRefused();
-    void settingsFallBackBesideFile_data();
-    void settingsFallBackBesideFile();
+    void settingsFallBackAside_data();
+    void settingsFallBackAside();
     void fallbackKeepsAwkwardText();
     void fallbackFailureIsReported();
     void indexCheckFollowsColumnPlaces_data();
@@ -127,6 +128,8 @@ void TestAccessWrite::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    // Settings kept aside go to a folder of this test, not the user's own.
+    NormalParamSidecar::setUserFolder(m_dir->filePath(QStringLiteral("config")));
 }
 
 void TestAccessWrite::writesThroughVerifiedCopy_data()
@@ -309,7 +312,7 @@ void TestAccessWrite::readOnlyFileIsRefused()
     QCOMPARE(settings.rows, (QList<QStringList>{{"LogoPosition", "60 60 70 320"}}));
 }
 
-void TestAccessWrite::settingsFallBackBesideFile_data()
+void TestAccessWrite::settingsFallBackAside_data()
 {
     QTest::addColumn<QString>("file");
     QTest::newRow("jet3") << "jet3-sample.mdb";
@@ -318,8 +321,8 @@ void TestAccessWrite::settingsFallBackBesideFile_data()
     QTest::newRow("ace") << "ace-sample.accdb";
 }
 
-// The samples have no NormalParam table, so every setting goes beside the file.
-void TestAccessWrite::settingsFallBackBesideFile()
+// The samples have no NormalParam table, so every setting goes aside.
+void TestAccessWrite::settingsFallBackAside()
 {
     QFETCH(QString, file);
     const QString path = copyFixture(*m_dir, file);
@@ -353,8 +356,9 @@ void TestAccessWrite::settingsFallBackBesideFile()
         QCOMPARE(exportedAfter.at(i).second.rows, exportedBefore.at(i).second.rows);
     }
 
-    // Plain INI text beside the file, read again by the next run.
-    const QString sidecar = path + QStringLiteral(".settings");
+    // Plain INI text in the user's folder, read again by the next run.
+    const QString sidecar = NormalParamSidecar(path).path();
+    QVERIFY(sidecar.startsWith(m_dir->filePath(QStringLiteral("config")) + u'/'));
     const QString text = QString::fromUtf8(fileBytes(sidecar));
     QVERIFY2(text.contains(QLatin1String("[NormalParam]\nLogoPosition=80 40 10 20\nCanvasSelect=1\n")),
              qPrintable(text));
@@ -394,14 +398,14 @@ void TestAccessWrite::fallbackKeepsAwkwardText()
 void TestAccessWrite::fallbackFailureIsReported()
 {
     const QString path = copyFixture(*m_dir, QStringLiteral("jet4-sample.mdb"));
-    QVERIFY(QDir().mkdir(path + QStringLiteral(".settings")));   // in the way
+    QVERIFY(QDir().mkpath(NormalParamSidecar(path).path()));   // in the way
     QString error;
     auto db = AccessDatabase::open(path, &error);
     QVERIFY(db);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("aside failed too")));
     QVERIFY(!db->writeNormalParam(QStringLiteral("LogoPosition"), QStringLiteral("1 2 3 4")));
     QVERIFY2(db->error().contains(QLatin1String("LogoPosition")), qPrintable(db->error()));
-    QVERIFY(db->error().contains(path + QStringLiteral(".settings")));
+    QVERIFY(db->error().contains(NormalParamSidecar(path).path()));
     QVERIFY(fileBytes(path) == fileBytes(fixture(QStringLiteral("jet4-sample.mdb"))));
 }
 

@@ -1,11 +1,13 @@
-// The settings file kept beside an Access database: its text form and how it is laid
-// over the NormalParam rows.
+// The settings file kept for a database that cannot take them: where it lives, its text
+// form and how it is laid over the NormalParam rows.
 
 #include "localdb/NormalParamSidecar.h"
 
 #include "protocol/localdatabase.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,6 +23,8 @@ private slots:
     void roundTrip();
     void readsHandWrittenText();
     void removeDropsFileWhenEmpty();
+    void databasesOfOneNameKeptApart();
+    void fileBesideTheDatabaseStillRead();
     void overlay_data();
     void overlay();
 
@@ -34,6 +38,7 @@ void TestSidecar::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_db = m_dir->filePath(QStringLiteral("LocalData.mdb"));
+    NormalParamSidecar::setUserFolder(m_dir->filePath(QStringLiteral("config")));
 }
 
 void TestSidecar::roundTrip_data()
@@ -59,7 +64,8 @@ void TestSidecar::roundTrip()
     QFETCH(QString, value);
     QFETCH(QString, line);
     NormalParamSidecar sidecar(m_db);
-    QCOMPARE(sidecar.path(), m_db + QStringLiteral(".settings"));
+    QVERIFY(sidecar.path().startsWith(m_dir->filePath(QStringLiteral("config/LocalData.mdb-"))));
+    QVERIFY(sidecar.path().endsWith(QStringLiteral(".settings")));
     QString error;
     QVERIFY(sidecar.set(QStringLiteral("First"), QStringLiteral("1"), &error));
     QVERIFY2(sidecar.set(key, value, &error), qPrintable(error));
@@ -77,7 +83,8 @@ void TestSidecar::roundTrip()
 
 void TestSidecar::readsHandWrittenText()
 {
-    QFile f(m_db + QStringLiteral(".settings"));
+    QFile f(NormalParamSidecar(m_db).path());
+    QVERIFY(QDir().mkpath(QFileInfo(f).absolutePath()));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("LogoPosition=outside any section\r\n"
             "[Other]\r\n"
@@ -114,6 +121,43 @@ void TestSidecar::removeDropsFileWhenEmpty()
     QCOMPARE(items, (Items{{"b", "2"}}));
     QVERIFY(sidecar.remove(QStringLiteral("b"), &error));
     QVERIFY(!QFile::exists(sidecar.path()));
+}
+
+// Two folders each with a LocalData.mdb: their settings do not mix.
+void TestSidecar::databasesOfOneNameKeptApart()
+{
+    const QString other = m_dir->filePath(QStringLiteral("other/LocalData.mdb"));
+    QString error;
+    QVERIFY(NormalParamSidecar(m_db).set(QStringLiteral("a"), QStringLiteral("1"), &error));
+    QVERIFY(NormalParamSidecar(other).set(QStringLiteral("a"), QStringLiteral("2"), &error));
+    QVERIFY(NormalParamSidecar(m_db).path() != NormalParamSidecar(other).path());
+    Items items;
+    QVERIFY(NormalParamSidecar(m_db).load(&items, &error));
+    QCOMPARE(items, (Items{{"a", "1"}}));
+    QVERIFY(NormalParamSidecar(other).load(&items, &error));
+    QCOMPARE(items, (Items{{"a", "2"}}));
+}
+
+// Earlier versions kept the file beside the database: still read, under the user's
+// file, and a value written into the database drops the item from both.
+void TestSidecar::fileBesideTheDatabaseStillRead()
+{
+    QFile f(m_db + QStringLiteral(".settings"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[NormalParam]\nLogoPosition=1 2 3 4\nCanvasSelect=0\n");
+    f.close();
+    NormalParamSidecar sidecar(m_db);
+    QString error;
+    QVERIFY(sidecar.set(QStringLiteral("LogoPosition"), QStringLiteral("5 6 7 8"), &error));
+    Items items;
+    QVERIFY(sidecar.load(&items, &error));
+    QCOMPARE(items, (Items{{"LogoPosition", "5 6 7 8"}, {"CanvasSelect", "0"}}));
+    QVERIFY(sidecar.remove(QStringLiteral("LogoPosition"), &error));
+    QVERIFY(sidecar.load(&items, &error));
+    QCOMPARE(items, (Items{{"CanvasSelect", "0"}}));
+    QVERIFY(!QFile::exists(sidecar.path()));
+    QVERIFY(sidecar.remove(QStringLiteral("CanvasSelect"), &error));
+    QVERIFY(!QFile::exists(m_db + QStringLiteral(".settings")));
 }
 
 void TestSidecar::overlay_data()

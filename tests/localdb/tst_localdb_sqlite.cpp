@@ -1,6 +1,7 @@
 // The SQLite backend on real database files.
 
 #include "localdb/LocalDatabaseFactory.h"
+#include "localdb/NormalParamSidecar.h"
 #include "localdb/SqliteDatabase.h"
 
 #include <QDir>
@@ -10,7 +11,58 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace {
+
+// A folder that refuses new entries (a journal, a temporary file), as a folder the user
+// may read but not write: no write permission for an ordinary user; for root, whom
+// permissions do not stop, the immutable attribute. Files already in it stay writable.
+class RefusingFolder
+{
+public:
+    explicit RefusingFolder(const QString &path) : m_path(path)
+    {
+        if (::geteuid() != 0) {
+            m_chmod = QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+        } else {
+            m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+            int flags = 0;
+            if (m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                m_flags = flags;
+                flags |= FS_IMMUTABLE_FL;
+                m_immutable = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+            }
+        }
+        QFile probe(path + QStringLiteral("/probe"));
+        m_refuses = !probe.open(QIODevice::WriteOnly);
+        if (!m_refuses)
+            probe.remove();
+    }
+    ~RefusingFolder()
+    {
+        if (m_chmod)
+            QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (m_immutable)
+            ::ioctl(m_fd, FS_IOC_SETFLAGS, &m_flags);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RefusingFolder(const RefusingFolder &) = delete;
+    RefusingFolder &operator=(const RefusingFolder &) = delete;
+    bool refuses() const { return m_refuses; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    int m_flags = 0;
+    bool m_chmod = false;
+    bool m_immutable = false;
+    bool m_refuses = false;
+};
 
 // Runs statements on a file through Qt's own SQLite driver, independent of the backend.
 bool runSql(const QString &path, const QStringList &statements, QString *error)
@@ -108,6 +160,7 @@ private slots:
     void lockKeepsSettingAside();
     void lockedAtOpenIsSaid();
     void folderWithNonAsciiName();
+    void folderRefusingTheJournalKeepsSettingInUserFolder();
 
 private:
     std::unique_ptr<SqliteDatabase> openFixture();
@@ -121,6 +174,8 @@ void TestSqlite::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_path = m_dir->filePath(QStringLiteral("LocalData.mdb"));
+    // Settings kept aside go to a folder of this test, not the user's own.
+    NormalParamSidecar::setUserFolder(m_dir->filePath(QStringLiteral("config")));
     QString error;
     QVERIFY2(runSql(m_path, Schema, &error), qPrintable(error));
 }
@@ -312,7 +367,8 @@ void TestSqlite::readOnlyFileKeepsSettingAside()
     QVERIFY(db->writeNormalParam(QStringLiteral("LogoPosition"), QStringLiteral("60 60 70 320")));
     QVERIFY2(db->error().isEmpty(), qPrintable(db->error()));
     QVERIFY(bytesOf(m_path) == before);
-    QVERIFY(QFile::exists(m_path + QStringLiteral(".settings")));
+    QVERIFY(QFile::exists(NormalParamSidecar(m_path).path()));
+    QVERIFY(!QFile::exists(m_path + QStringLiteral(".settings")));
     DbTable t;
     QVERIFY(openFixture()->readTable(QStringLiteral("NormalParam"), t));
     QCOMPARE(t.rows.at(2), (QStringList{"LogoPosition", "60 60 70 320"}));
@@ -323,7 +379,7 @@ void TestSqlite::readOnlyFileKeepsSettingAside()
     QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner));
     db = openFixture();
     QVERIFY(db->writeNormalParam(QStringLiteral("LogoPosition"), QStringLiteral("1 2 3 4")));
-    QVERIFY(!QFile::exists(m_path + QStringLiteral(".settings")));
+    QVERIFY(!QFile::exists(NormalParamSidecar(m_path).path()));
     QVERIFY(bytesOf(m_path) != before);
     QVERIFY(openFixture()->readTable(QStringLiteral("NormalParam"), t));
     QCOMPARE(t.rows.at(4), (QStringList{"LogoPosition", "1 2 3 4"}));
@@ -365,10 +421,44 @@ void TestSqlite::folderWithNonAsciiName()
     auto db = openLocalDatabase(path, &error);
     QVERIFY2(db, qPrintable(error));
     QVERIFY(db->writeNormalParam(QStringLiteral("CanvasSelect"), QStringLiteral("2")));
-    QVERIFY(!QFile::exists(path + QStringLiteral(".settings")));
+    QVERIFY(!QFile::exists(NormalParamSidecar(path).path()));
     DbTable t;
     QVERIFY(openLocalDatabase(path, &error)->readTable(QStringLiteral("NormalParam"), t));
     QCOMPARE(t.rows.at(1), (QStringList{"CanvasSelect", "2"}));
+    QVERIFY(QDir(folder).entryList(QDir::Files) == QStringList{QStringLiteral("LocalData.mdb")});
+}
+
+// The folder of the database takes no journal (a program folder the user may not
+// write to), so the file cannot take the setting and nothing can be put beside it: the
+// setting goes to the user's configuration folder and reads back from there.
+void TestSqlite::folderRefusingTheJournalKeepsSettingInUserFolder()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("program"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/LocalData.mdb");
+    QVERIFY(QFile::copy(m_path, path));
+    const QByteArray before = bytesOf(path);
+    {
+        RefusingFolder refusing(folder);
+        if (!refusing.refuses())
+            QSKIP("this system lets every folder be written");
+        QString error;
+        auto db = openLocalDatabase(path, &error);
+        QVERIFY2(db, qPrintable(error));
+        QTest::ignoreMessage(QtWarningMsg, KeptAside);
+        QVERIFY2(db->writeNormalParam(QStringLiteral("LogoPosition"), QStringLiteral("60 60 70 320")),
+                 qPrintable(db->error()));
+        QVERIFY2(db->error().isEmpty(), qPrintable(db->error()));
+        QVERIFY(bytesOf(path) == before);
+        const QString kept = NormalParamSidecar(path).path();
+        QVERIFY2(kept.startsWith(m_dir->filePath(QStringLiteral("config")) + u'/'), qPrintable(kept));
+        QVERIFY(QString::fromUtf8(bytesOf(kept)).contains(QLatin1String("\nLogoPosition=60 60 70 320\n")));
+        // The next start reads it back over the file's rows.
+        DbTable t;
+        QVERIFY(openLocalDatabase(path, &error)->readTable(QStringLiteral("NormalParam"), t));
+        QCOMPARE(t.rows.at(2), (QStringList{"LogoPosition", "60 60 70 320"}));
+        QCOMPARE(t.rows.at(4), (QStringList{"LogoPosition", "60 60 70 320"}));
+    }
     QVERIFY(QDir(folder).entryList(QDir::Files) == QStringList{QStringLiteral("LocalData.mdb")});
 }
 

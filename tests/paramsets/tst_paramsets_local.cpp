@@ -210,7 +210,9 @@ private slots:
         QByteArray bytes = readFile(path);
         QVERIFY(bytes.contains(from));
         // The file's attenuation differs from the unit's, so applying it would show.
-        bytes.replace("\"value\": \"" + before.toLatin1() + "\"", "\"value\": \"3\"");
+        const QByteArray other = QByteArray::number((before.toInt() + 7) % 32);
+        QVERIFY(bytes.contains("\"value\": \"" + before.toLatin1() + "\""));
+        bytes.replace("\"value\": \"" + before.toLatin1() + "\"", "\"value\": \"" + other + "\"");
         bytes.replace(from, to);
         const QString bad = m_dir.filePath("bad.json");
         QVERIFY(writeFile(bad, bytes));
@@ -223,7 +225,11 @@ private slots:
         QVERIFY(m_bench.boxes->lastText().endsWith("Nothing was changed."));
         QVERIFY(!anyChangedMark());
         QCOMPARE(att()->text(), before);
+        // A Refresh behind it as a probe: the unit answers frames in the order they
+        // came, so a set sent before would have been applied by the time it answers.
+        refresh();
         QCOMPARE(unitValue("0470"), before);
+        QCOMPARE(att()->text(), before);
     }
 
     void applyRefusesWhatTheSetWouldRefuse()
@@ -248,15 +254,23 @@ private slots:
         QVERIFY(!anyChangedMark());
         QCOMPARE(att()->text(), before);
 
-        // A value the user typed and did not apply yet is not sent along with a file.
+        // A value the user typed and did not apply yet is not sent along with a file;
+        // neither is the file's row. Both differ from what the unit holds.
         w->model()->setRows({});
-        typeInto(att(), "9");
+        const QString switchBefore = unitValue("0410");
+        const QString typed = QString::number((before.toInt() + 9) % 32);
+        typeInto(att(), typed);
         QVERIFY(panelcontrols::isChanged(att()));
-        parameterset::ComparedRow row{"0410", "RF Switch", "", "ON", "OFF", true, true};
+        const QString switchOther = switchBefore == "ON" ? "OFF" : "ON";
+        parameterset::ComparedRow row{"0410", "RF Switch", "", switchBefore, switchOther, true, true};
         QVERIFY(!m_sets->applyRows(0, {row}));
         QVERIFY(m_bench.boxes->lastText().startsWith("The panel has changed values that were not applied yet."));
-        QCOMPARE(unitValue("0470"), before);
         w->reject();
+        // The probe: a Refresh, answered after anything sent before it.
+        refresh();
+        QCOMPARE(unitValue("0470"), before);
+        QCOMPARE(unitValue("0410"), switchBefore);
+        QCOMPARE(att()->text(), before);
     }
 };
 

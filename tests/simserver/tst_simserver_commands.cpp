@@ -235,26 +235,52 @@ private slots:
         QVERIFY(c.login(QStringLiteral("alice"), QStringLiteral("alice1234")));
         QCOMPARE(c.ask(ServerFrames::recycleBin(QStringLiteral("alice")), QStringLiteral("0D")), QString());
 
-        const QDateTime when(QDate(2024, 5, 1), QTime(9, 3, 7));
-        for (int round = 0; round < 2; ++round) {
-            // Deleting twice (restored in between) leaves one bin entry.
-            c.send(ServerFrames::sqlStatements(ServerFrames::sqlDeleteToRecycleBin(QStringLiteral("alice"),
-                                                                                    QStringLiteral("ORV1000002"), when)));
-            const auto bin = listRecords(c.ask(ServerFrames::recycleBin(QStringLiteral("alice")), QStringLiteral("0D")));
-            QCOMPARE(bin.size(), 1);
-            QCOMPARE(bin.first(), (QStringList{"Cold Store", "ORV1000002", "Warehouse", "12 Harbour Road",
-                                               "2024-05-01 09:03:07", "02"}));
-            QVERIFY(!m_fx->server->store().boosterByCode(QStringLiteral("ORV1000002")));
-            if (round == 0) {
-                c.send(ServerFrames::sqlStatements(
-                    ServerFrames::sqlRestoreFromRecycleBin(QStringLiteral("alice"), QStringLiteral("ORV1000002"))));
-                const auto rows = listRecords(c.ask(ServerFrames::loadUserEquipment(QStringLiteral("alice")), QStringLiteral("10")));
-                QVERIFY(std::any_of(rows.cbegin(), rows.cend(), [](const QStringList &r) {
-                    return r.at(2) == QLatin1String("ORV1000002") && r.at(1) == QLatin1String("Warehouse");
-                }));
-                QCOMPARE(c.ask(ServerFrames::recycleBin(QStringLiteral("alice")), QStringLiteral("0D")), QString());
-            }
-        }
+        const QString alice = QStringLiteral("alice");
+        const QString code = QStringLiteral("ORV1000002");
+        const auto bin = [&] { return listRecords(c.ask(ServerFrames::recycleBin(alice), QStringLiteral("0D"))); };
+        const auto boostersWithCode = [&] {
+            const auto rows = listRecords(c.ask(ServerFrames::loadUserEquipment(alice), QStringLiteral("10")));
+            QList<QStringList> out;
+            for (const QStringList &r : rows)
+                if (r.value(2) == code)
+                    out << r;
+            return out;
+        };
+
+        // Deleted once: in the bin, out of the list.
+        c.send(ServerFrames::sqlStatements(
+            ServerFrames::sqlDeleteToRecycleBin(alice, code, QDateTime(QDate(2024, 5, 1), QTime(9, 3, 7)))));
+        QCOMPARE(bin(), (QList<QStringList>{{"Cold Store", code, "Warehouse", "12 Harbour Road",
+                                             "2024-05-01 09:03:07", "02"}}));
+        QVERIFY(!m_fx->server->store().boosterByCode(code));
+        QVERIFY(boostersWithCode().isEmpty());
+
+        // The same unit registered again under another name, then deleted again: the
+        // bin keeps the newer entry only.
+        QCOMPARE(c.ask(ServerFrames::addEquipment(alice, QStringLiteral("Office"), code, QStringLiteral("Cold Room"),
+                                                  QStringLiteral("7 Quay Street")),
+                       QStringLiteral("08")),
+                 QStringLiteral("03"));
+        QCOMPARE(boostersWithCode().size(), 1);
+        c.send(ServerFrames::sqlStatements(
+            ServerFrames::sqlDeleteToRecycleBin(alice, code, QDateTime(QDate(2024, 6, 2), QTime(10, 4, 8)))));
+        const auto twice = bin();
+        QCOMPARE(twice.size(), 1);
+        QCOMPARE(twice.first().mid(0, 5),
+                 (QStringList{"Cold Room", code, "Office", "7 Quay Street", "2024-06-02 10:04:08"}));
+        QVERIFY(boostersWithCode().isEmpty());
+
+        // A restore brings back exactly one booster, the newer one, and empties the bin.
+        c.send(ServerFrames::sqlStatements(ServerFrames::sqlRestoreFromRecycleBin(alice, code)));
+        const auto restored = boostersWithCode();
+        QCOMPARE(restored.size(), 1);
+        QCOMPARE(restored.first().mid(1, 3), (QStringList{"Office", code, "Cold Room"}));
+        QVERIFY(bin().isEmpty());
+
+        // Deleted once more for the removal below.
+        c.send(ServerFrames::sqlStatements(
+            ServerFrames::sqlDeleteToRecycleBin(alice, code, QDateTime(QDate(2024, 6, 3), QTime(8, 0, 0)))));
+        QCOMPARE(bin().size(), 1);
         c.send(ServerFrames::sqlStatements(
             ServerFrames::sqlRemoveFromRecycleBin(QStringLiteral("alice"), QStringLiteral("ORV1000002"))));
         QCOMPARE(c.ask(ServerFrames::recycleBin(QStringLiteral("alice")), QStringLiteral("0D")), QString());

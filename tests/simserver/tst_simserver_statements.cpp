@@ -9,6 +9,9 @@
 #include "protocol/serverframes.h"
 
 #include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QSqlError>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -111,12 +114,19 @@ private slots:
         SimClient c;
         QVERIFY(c.connectTo(fx.port()));
         QVERIFY(c.login(QStringLiteral("alice"), QStringLiteral("alice1234")));
-        const QByteArray before = dump(fx);
+        QByteArray before;
+        dump(fx, before);
+        if (QTest::currentTestFailed())
+            return;
         c.send(QStringLiteral("*05%1*").arg(statement));
         QVERIFY(c.payload(QStringLiteral("21")).startsWith(QLatin1String("Refused")));
         c.send(QStringLiteral("*06%1*").arg(statement));
         QVERIFY(c.payload(QStringLiteral("21")).startsWith(QLatin1String("Refused")));
-        QCOMPARE(dump(fx), before);
+        QByteArray after;
+        dump(fx, after);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(after, before);
     }
 
     void ownRowsOnly()
@@ -126,7 +136,10 @@ private slots:
         SimClient alice;
         QVERIFY(alice.connectTo(fx.port()));
         QVERIFY(alice.login(QStringLiteral("alice"), QStringLiteral("alice1234")));
-        const QByteArray before = dump(fx);
+        QByteArray before;
+        dump(fx, before);
+        if (QTest::currentTestFailed())
+            return;
 
         const QDateTime now = QDateTime::currentDateTime();
         const QList<QStringList> foreign = {
@@ -147,7 +160,11 @@ private slots:
         }
         // The frame that named bob's code under alice's name ran (and found nothing);
         // the rest were refused.
-        QCOMPARE(dump(fx), before);
+        QByteArray after;
+        dump(fx, after);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(after, before);
         QVERIFY(fx.server->store().boosterByCode(QStringLiteral("ORV2000001")));
         QVERIFY(fx.server->store().account(QStringLiteral("bob")));
 
@@ -215,26 +232,44 @@ private slots:
     }
 
 private:
-    // Every row of the client-visible tables, to tell whether anything changed.
-    static QByteArray dump(SimServerFixture &fx)
+    // Every row of the client-visible tables, to tell whether anything changed. Fails
+    // unless it read the store the server uses: a missing or empty file would make
+    // every "unchanged" comparison pass.
+    static void dump(SimServerFixture &fx, QByteArray &out)
     {
+        out.clear();
+        const QString path = fx.dir.filePath(QStringLiteral("server.db"));
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dump"));
-        db.setDatabaseName(fx.dir.filePath(QStringLiteral("server.db")));
-        QByteArray out;
-        if (db.open()) {
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QHash<QString, int> rows;
+        QString failed;
+        if (!db.open()) {
+            failed = db.lastError().text();
+        } else {
             for (const char *table : {"UserRegister", "UserEquipment", "RecycleUserEquipment", "EquipmentOrder"}) {
                 QSqlQuery q(db);
-                q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)));
-                while (q.next())
-                    for (int i = 0; i < 12; ++i)
+                if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)))) {
+                    failed = q.lastError().text();
+                    break;
+                }
+                while (q.next()) {
+                    ++rows[QLatin1String(table)];
+                    for (int i = 0; i < q.record().count(); ++i)
                         out += q.value(i).toString().toUtf8() + '|';
-                out += '\n';
+                    out += '\n';
+                }
+                out += "--\n";
             }
             db.close();
         }
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("dump"));
-        return out;
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        // The demo data's users and boosters.
+        QVERIFY2(rows.value(QStringLiteral("UserRegister")) >= 4, qPrintable(QString::fromUtf8(out)));
+        QVERIFY2(rows.value(QStringLiteral("UserEquipment")) >= 10, qPrintable(QString::fromUtf8(out)));
     }
 };
 

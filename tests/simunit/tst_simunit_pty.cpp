@@ -105,6 +105,9 @@ void tst_simunit_pty::fixedFramesOverSerial()
     client.link.OperateSiteNumber = items.value("0101").SourceContent;
     client.link.OperateEquipmentNumber = items.value("0102").SourceContent;
     client.counter.setValue(0x5FFE);
+    // An attenuation of our choosing, checked as the unit holds it.
+    QVERIFY(m_sim->execute(QStringLiteral("set 0470 13")).startsWith(QLatin1String("OK")));
+    QCOMPARE(m_sim->engine()->value("0470").toHex(), QByteArray("0d"));
     write(client.wire("02", "04700400" "04420500"));
     QTRY_COMPARE(m_frames.size(), 3);
     v = clientViewOfFrame(m_frames.at(2), m_catalogue);
@@ -115,7 +118,8 @@ void tst_simunit_pty::fixedFramesOverSerial()
                                                      + QString::fromLatin1(m_frames.at(2).toHex())));
     QCOMPARE(v.record.ResponseFlag, QStringLiteral("00"));
     items = resolvedItems(v.record.ObjStr, QStringLiteral("01"), m_catalogue);
-    QCOMPARE(items.value("0470").DestContent, m_sim->engine()->displayValue("0470"));
+    QCOMPARE(items.value("0470").DestContent, QStringLiteral("13"));
+    QCOMPARE(items.value("0470").SourceContent, QStringLiteral("0D"));
     QVERIFY(items.value("0542").DestContent.toInt() <= -65);
 }
 

@@ -107,8 +107,14 @@ private slots:
         QFETCH(int, width);
         if (!panel.isEmpty())
             QCOMPARE(m_w->width(), width);
-        // Every answer is ignored when the model has no panel.
-        m_w->ResolveParameter(QStringLiteral("0562"), QStringLiteral("-70"));
+        if (panel.isEmpty()) {
+            // Every answer is ignored when the model has no panel, also one for a row
+            // the hidden panels of other models have.
+            m_w->QueryTag = 1;
+            m_w->ResolveParameter(QStringLiteral("0562"), QStringLiteral("-70"));
+            for (QLabel *l : m_w->findChildren<QLabel *>())
+                QVERIFY2(!l->text().contains(QLatin1String("-70")), qPrintable(l->objectName()));
+        }
         m_w->close();
         QCOMPARE(m_waiting, (QList<bool>{true, false}));
     }
@@ -131,13 +137,22 @@ private slots:
         m_w->ResolveParameter(QStringLiteral("0003"), QStringLiteral("Larch"));
         QCOMPARE(text("lblC05621"), QStringLiteral("-70dBm"));
 
-        // A late answer goes to the row of the newest request.
-        measure("C", 2, {{"0562", "-75"}, {"0572", "-76"}});
-        QCOMPARE(int(m_w->QueryTag), 2);
-        QCOMPARE(text("lblC05622"), QStringLiteral("-75dBm"));
+        // A late answer: row 2 measured, then row 3 before row 2's answer came. The
+        // answer goes to the row of the newest request; row 2 stays empty.
+        measure("C", 2, {});
+        measure("C", 3, {});
+        QCOMPARE(int(m_w->QueryTag), 3);
+        m_w->ResolveParameter(QStringLiteral("0562"), QStringLiteral("-75"));
+        m_w->ResolveParameter(QStringLiteral("0572"), QStringLiteral("-76"));
+        QCOMPARE(text("lblC05623"), QStringLiteral("-75dBm"));
+        QCOMPARE(text("lblC05723"), QStringLiteral("-76dBm"));
+        QVERIFY(!text("lblCQueryTime3").isEmpty());
+        QCOMPARE(text("lblC05622"), QString());
+        QCOMPARE(text("lblC05722"), QString());
+        QCOMPARE(text("lblCQueryTime2"), QString());
         QCOMPARE(text("lblC05621"), QStringLiteral("-70dBm"));
         compare("C");
-        QCOMPARE(text("lblCBestPosition"), QStringLiteral("The Best Position is Position2"));
+        QCOMPARE(text("lblCBestPosition"), QStringLiteral("The Best Position is Position3"));
 
         // Measuring row 1 again clears only row 1 and the result.
         measure("C", 1, {});
@@ -145,9 +160,9 @@ private slots:
         QCOMPARE(text("lblC05721"), QString());
         QCOMPARE(text("lblCQueryTime1"), QString());
         QCOMPARE(text("lblCBestPosition"), QString());
-        QCOMPARE(text("lblC05622"), QStringLiteral("-75dBm"));
-        QVERIFY(!isRed("lblC05622"));
-        QCOMPARE(m_sent.size(), 3);
+        QCOMPARE(text("lblC05623"), QStringLiteral("-75dBm"));
+        QVERIFY(!isRed("lblC05623"));
+        QCOMPARE(m_sent.size(), 4);
     }
 
     void compareMarksTheBestRow()

@@ -153,6 +153,10 @@ void QueryController::SendDataToAdd(const QString &OperateFlag, const QString &D
     m_asked.remove(code);
     m_userCode = code;
     m_userSent.start();
+    // The panel's query sent again (Refresh, or the automatic refresh on whatever path it
+    // comes): its first reply replaces the cached readings instead of adding to them.
+    if (OperateFlag == QLatin1String("02") && !Dictate.isEmpty() && Dictate == m_main->RepeatQueryStr)
+        m_newQuery.insert(code);
     // A new command replaces whatever was left of the last one.
     TSendDataInfo &info = d.lstSendData[code];
     info.AllRecord = qint32(pieces.size());

@@ -105,6 +105,9 @@ public:
     void miTestParameter2Click();
     void SpeedButton1Click();
     void timIntervalClickTimer();
+    // True while a guarded local command goes out piece by piece: timIntervalClick's
+    // timeout must not end the guard then.
+    bool holdsGuard() const { return m_localSending; }
 
 signals:
     // Server mode, type 20: a reply switched the booster's panel by its band mode; the

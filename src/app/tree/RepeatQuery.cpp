@@ -3,6 +3,7 @@
 #include "core/Dialogs.h"
 #include "app/MainF.h"
 #include "core/NetD.h"
+#include "app/query/QueryController.h"
 #include "app/tree/TreeController.h"
 
 #include <QAbstractButton>
@@ -78,5 +79,9 @@ void RepeatQuery::timRepeatQueryTimer()
 
 void RepeatQuery::timIntervalClickTimer()
 {
+    // A local command still going out piece by piece keeps the guard: a press now would
+    // put its frames between the pieces.
+    if (const QueryController *query = QueryController::of(m_main); query && query->holdsGuard())
+        return;
     m_main->timIntervalClick->stop();
 }

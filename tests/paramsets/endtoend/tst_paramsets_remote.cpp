@@ -20,6 +20,8 @@
 #include "panels/TPanelForm.h"
 #include "protocol/catalogue.h"
 #include "platform/Waits.h"
+#include "UnitEngine.h"
+#include "UnitEngineBackend.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -44,8 +46,17 @@ private slots:
         ScriptedDialogs boxes;
         Waits::setScale(0.1);
         netD().reset();
+        // The hosted units as the server makes them, kept at hand to change a value.
+        QHash<QString, UnitEngineBackend *> units;
+        SimServerSetup setup;
+        setup.unitFactory = [&units](const QString &code, const QString &type, const Catalogue *catalogue) {
+            auto unit = std::make_unique<UnitEngineBackend>(int(type.toUInt(nullptr, 16)), code, *catalogue);
+            units.insert(code, unit.get());
+            return std::unique_ptr<UnitBackend>(std::move(unit));
+        };
         SimServer sim;
-        QVERIFY2(sim.start(m_dir.path()), qPrintable(sim.errorString()));
+        QVERIFY2(sim.start(m_dir.path(), setup), qPrintable(sim.errorString()));
+        QVERIFY(units.contains("ORV1000003"));
         ClientApp app;
         QString error;
         QVERIFY2(app.start(ORVANE_BIN_DIR "/LocalData.mdb", m_dir.path(), &error), qPrintable(error));
@@ -84,11 +95,26 @@ private slots:
         QCOMPARE(filled, m->rowCount());
         QCOMPARE(w->lblStatus->text(), QString("No readings yet of Field Unit (ORV2000099): press \"Query\"."));
 
-        // A fresh query of the first booster keeps its column filled from the reply.
+        // A fresh query of the first booster shows what the unit holds now: its
+        // attenuation was changed behind the client's back.
+        const auto rowOf = [m](const QString &code) {
+            for (int r = 0; r < m->rowCount(); ++r)
+                if (m->rowAt(r).code == code)
+                    return r;
+            return -1;
+        };
+        QVERIFY(rowOf("0470") >= 0);
+        bool number = false;
+        const int shownAttenuation = m->rowAt(rowOf("0470")).first.toInt(&number);
+        QVERIFY2(number, qPrintable(m->rowAt(rowOf("0470")).first));
+        const QString changedAttenuation = QString::number((shownAttenuation + 5) % 32);
+        QVERIFY(units.value("ORV1000003")->engine().setReading("0470", changedAttenuation));
         const int rows = m->rowCount();
         QTest::mouseClick(w->btnQueryFirst, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m->rowAt(rowOf("0470")).first, changedAttenuation, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!main->timIntervalClick->isActive(), 5000);
         QCOMPARE(m->rowCount(), rows);
+        QCOMPARE(m->rowAt(rowOf("0470")).second, QString());
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.lastText()));
         w->close();
 
