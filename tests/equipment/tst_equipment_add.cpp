@@ -225,7 +225,9 @@ private slots:
         QCOMPARE(engine->value("0134").toHex().toUpper(), QByteArray("F30F"));
         // Two-byte numbers travel low byte first.
         const quint16 port = rig.sim->port();
-        QCOMPARE(engine->value("0131"), QByteArray({char(port & 0xFF), char(port >> 8)}));
+        QByteArray portBytes;
+        portBytes.append(char(port & 0xFF)).append(char(port >> 8));
+        QCOMPARE(engine->value("0131"), portBytes);
         QCOMPARE(engine->value("0138").toHex(), QByteArray(autoIp ? "00" : "01"));
         QCOMPARE(engine->value("0133").toHex(), QByteArray(autoIp ? "ac100409" : "0a010203"));
         QCOMPARE(engine->value("0136").toHex(), QByteArray(autoIp ? "c0a80101" : "0a0102fe"));

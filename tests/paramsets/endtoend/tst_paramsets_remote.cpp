@@ -110,6 +110,8 @@ private slots:
         const QString changedAttenuation = QString::number((shownAttenuation + 5) % 32);
         QVERIFY(units.value("ORV1000003")->engine().setReading("0470", changedAttenuation));
         const int rows = m->rowCount();
+        // After the selection's own query: a press within its guard is not taken.
+        QTRY_VERIFY_WITH_TIMEOUT(!main->timIntervalClick->isActive(), 5000);
         QTest::mouseClick(w->btnQueryFirst, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m->rowAt(rowOf("0470")).first, changedAttenuation, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!main->timIntervalClick->isActive(), 5000);
