@@ -3,6 +3,13 @@
 // Goals: the tree built from the two list replies in under 1 s; a line-state report
 // naming every booster applied to it in under 200 ms.
 //
+// The ...1M benchmarks: 1,000,000 boosters of 2,000 users with four folders each (10,000
+// users and folders), 100 boosters in each folder and 100 at the top. Goals: the tree
+// from the two replies < 2 s, a line-state report of every booster < 1 s, one key press
+// on a booster filter matching 1 % < 100 ms. Each reports rss_MB, what the process grew
+// from before the replies to after the tree was built (reply texts included); run each
+// in a process of its own for that figure (bench/tree1m.sh does).
+//
 // Needs the widgets library: link with orvane_ui. Runs offscreen unless
 // QT_QPA_PLATFORM says otherwise.
 
@@ -22,6 +29,8 @@
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
+
+#include <QFile>
 
 #include <memory>
 
@@ -92,6 +101,84 @@ QString report(bool online)
     return s + QStringLiteral("#500");
 }
 
+// Resident memory of this process in MB (Linux; 0 elsewhere).
+double residentMB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+namespace big {
+
+constexpr int kUsers = 2000;
+constexpr int kFolders = 4;
+constexpr int kPerFolder = 100;
+constexpr int kTopLevel = 100;
+constexpr int kPerUser = kFolders * kPerFolder + kTopLevel;
+constexpr int kBoosters = kUsers * kPerUser;
+
+QString code(int user, int n)
+{
+    return QStringLiteral("ORV%1%2").arg(user, 4, 10, QLatin1Char('0')).arg(n, 4, 10, QLatin1Char('0'));
+}
+
+// "R042": one booster in a hundred carries each mark.
+QString name(int n)
+{
+    return QStringLiteral("Booster %1 R%2").arg(n).arg(n % 100, 3, 10, QLatin1Char('0'));
+}
+
+Lists makeLists()
+{
+    QString all, reg;
+    all.reserve(qsizetype(kBoosters) * 80);
+    reg.reserve(qsizetype(kUsers) * kTopLevel * 80);
+    auto record = [](QString &out, std::initializer_list<QString> fields) {
+        if (!out.isEmpty())
+            out += QLatin1String("##@@");
+        bool first = true;
+        for (const QString &f : fields) {
+            if (!first)
+                out += QLatin1String(";@");
+            out += f;
+            first = false;
+        }
+    };
+    const QString time = QStringLiteral("2024-01-01 10:00:00");
+    for (int u = 0; u < kUsers; ++u) {
+        const QString user = QStringLiteral("user%1").arg(u);
+        const QString state = u % 7 == 0 ? QStringLiteral("1") : QStringLiteral("0");
+        int n = 0;
+        for (int f = 0; f < kFolders; ++f) {
+            const QString folder = QStringLiteral("Folder %1").arg(f);
+            record(all, {user, folder, "", "", "", "", ""});
+            record(reg, {user, state, folder, "", "", "", ""});
+            for (int b = 0; b < kPerFolder; ++b, ++n)
+                record(all, {user, folder, code(u, n), name(n), QStringLiteral("Street %1").arg(n), time, typeOf(n)});
+        }
+        for (int b = 0; b < kTopLevel; ++b, ++n)
+            record(reg, {user, state, "", name(n), code(u, n), typeOf(n), QStringLiteral("Street %1").arg(n)});
+    }
+    return Lists{all, reg};
+}
+
+QString report(bool online)
+{
+    QString s;
+    s.reserve(qsizetype(kBoosters) * 20);
+    for (int u = 0; u < kUsers; ++u)
+        for (int n = 0; n < kPerUser; ++n)
+            s += code(u, n) + u'@' + typeOf(n) + (online ? QStringLiteral("&01,") : QStringLiteral("&00,"));
+    return s + QStringLiteral("#500");
+}
+
+} // namespace big
+
 struct Window
 {
     QTemporaryDir dir;
@@ -114,10 +201,11 @@ struct Window
         tree = new TreeController(main.get());
         lineState = new LineState(main.get(), tree);
     }
-    void build()
+    void build() { build(lists()); }
+    void build(const Lists &l)
     {
-        tree->ServerCdsLoadAllUserEquipment1(lists().all);
-        tree->ServerCdsLoadAllUserEquipment2(lists().register_);
+        tree->ServerCdsLoadAllUserEquipment1(l.all);
+        tree->ServerCdsLoadAllUserEquipment2(l.register_);
     }
 };
 
@@ -199,6 +287,96 @@ void BM_ParseLineState(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kBoosters);
 }
 BENCHMARK(BM_ParseLineState)->Unit(benchmark::kMillisecond);
+
+// The two replies arrive; the tree is built from them.
+void BM_BuildSuperUserTree1M(benchmark::State &state)
+{
+    const double before = residentMB();
+    auto l = std::make_unique<Lists>(big::makeLists());
+    Window w;
+    for (auto _ : state) {
+        w.build(*l);
+        benchmark::DoNotOptimize(w.tree->model()->nodeCount());
+    }
+    if (w.tree->model()->nodeCount() != big::kBoosters + big::kUsers * (big::kFolders + 1))
+        state.SkipWithError("wrong number of nodes");
+    // The replies now live on only as the tree's tables, as in the program.
+    l.reset();
+    state.counters["rss_MB"] = residentMB() - before;
+    state.SetLabel(QStringLiteral("%1 boosters, %2 nodes").arg(big::kBoosters).arg(w.tree->model()->nodeCount()).toStdString());
+    state.SetItemsProcessed(state.iterations() * big::kBoosters);
+}
+BENCHMARK(BM_BuildSuperUserTree1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A report naming every booster, flipping all of them each time.
+void BM_ApplyLineState1M(benchmark::State &state)
+{
+    const double before = residentMB();
+    Window w;
+    {
+        const Lists l = big::makeLists();
+        w.build(l);
+    }
+    w.tree->selectNode(w.tree->model()->childrenOf(w.tree->model()->childrenOf(EquipmentTreeModel::None).at(3)).at(2));
+    const QString on = big::report(true);
+    const QString off = big::report(false);
+    bool online = false;
+    for (auto _ : state) {
+        online = !online;
+        w.lineState->SiteLineState(online ? on : off);
+    }
+    if (netD().lstAlertImage.size() != (online ? big::kBoosters : 0))
+        state.SkipWithError("on-line list does not match the report");
+    state.counters["rss_MB"] = residentMB() - before;
+    state.SetLabel(QStringLiteral("%1 items per report").arg(big::kBoosters).toStdString());
+    state.SetItemsProcessed(state.iterations() * big::kBoosters);
+}
+BENCHMARK(BM_ApplyLineState1M)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// The filter holds "R04" (10 % of the boosters); the key press "2" makes it "R042" (1 %),
+// searched within the last hits.
+void BM_TreeFilter1M(benchmark::State &state)
+{
+    const double before = residentMB();
+    Window w;
+    {
+        const Lists l = big::makeLists();
+        w.build(l);
+    }
+    const EquipmentTreeModel *m = w.tree->model();
+    const std::vector<EquipmentTreeModel::NodeId> last = m->boostersMatching(u"r04", Qt::CaseInsensitive);
+    size_t hits = 0;
+    for (auto _ : state) {
+        const auto now = m->boostersMatching(u"r042", Qt::CaseInsensitive, &last);
+        hits = now.size();
+        benchmark::DoNotOptimize(now.data());
+    }
+    if (hits != size_t(big::kBoosters / 100) || last.size() != size_t(big::kBoosters / 10))
+        state.SkipWithError("wrong number of hits");
+    state.counters["rss_MB"] = residentMB() - before;
+    state.SetLabel(QStringLiteral("%1 of %2 boosters").arg(hits).arg(big::kBoosters).toStdString());
+}
+BENCHMARK(BM_TreeFilter1M)->Unit(benchmark::kMillisecond);
+
+// The same key press searching the whole tree: the first key press of a filter.
+void BM_TreeFilter1MWholeTree(benchmark::State &state)
+{
+    Window w;
+    {
+        const Lists l = big::makeLists();
+        w.build(l);
+    }
+    const EquipmentTreeModel *m = w.tree->model();
+    size_t hits = 0;
+    for (auto _ : state) {
+        const auto now = m->boostersMatching(u"r042", Qt::CaseInsensitive);
+        hits = now.size();
+        benchmark::DoNotOptimize(now.data());
+    }
+    if (hits != size_t(big::kBoosters / 100))
+        state.SkipWithError("wrong number of hits");
+}
+BENCHMARK(BM_TreeFilter1MWholeTree)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

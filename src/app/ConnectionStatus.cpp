@@ -99,7 +99,8 @@ void ConnectionStatus::markOffline()
 {
     m_tree->model()->setAllBoostersOffline();
     for (int i = 0, n = m_panels ? m_panels->count() : 0; i < n; ++i)
-        m_panels->setButtonsEnabled(i, false);
+        if (m_panels->isBuilt(i))   // a panel built later gets its buttons when shown
+            m_panels->setButtonsEnabled(i, false);
     m_main->btnQueryParam->setEnabled(false);
     m_main->btnSetParam->setEnabled(false);
 }

@@ -11,8 +11,6 @@
 
 int main(int argc, char **argv)
 {
-    // The router page's embedded browser shares OpenGL contexts with the windows.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane Remote Monitoring and Control System"));
 

@@ -75,8 +75,9 @@ struct NetD
 
     QStringList lstAlertImage;
     QList<TUserEquipmentField> lstUserEquipmentTable;
-    QList<TUserEquipmentField> lstAllUserEquipmentTable;
-    QList<TEquipmentRegisterField> lstAllEquipmentRegisterTable;
+    // The super user's lists can hold a million rows: kept as the reply text with spans.
+    equipmentlists::RecordTable lstAllUserEquipmentTable;      // UserEquipmentColumn
+    equipmentlists::RecordTable lstAllEquipmentRegisterTable;  // RegisterColumn
     QList<QWidget *> lstTypeForm;               // model panels, not owned here
     QMap<QString, TSendDataInfo> lstSendData;
 

@@ -10,17 +10,18 @@ class TfrmHistory;
 class TfrmReport;
 
 // The history, alert-state and report windows, created together (the alert-state window
-// before the report, whose series live partly in its charts) and shown modally through
-// the dialogs seam. The windows are children of parent.
+// before the report, whose series live partly in its charts) the first time one is
+// asked for, not at start (their charts are heavy), and shown modally through the
+// dialogs seam. The windows are children of parent.
 class HistoryWindows : public QObject
 {
     Q_OBJECT
 public:
     HistoryWindows(ServerLink *link, QWidget *parent);
 
-    TfrmHistory *history() const { return m_history; }
-    TfrmAlertReport *alertReport() const { return m_alertReport; }
-    TfrmReport *report() const { return m_report; }
+    TfrmHistory *history();
+    TfrmAlertReport *alertReport();
+    TfrmReport *report();
 
     // "History Query": the tree node's text into both booster boxes, then the window.
     void openHistoryQuery(const QString &nodeText);
@@ -32,7 +33,11 @@ public:
     void openReport();
 
 private:
-    TfrmHistory *m_history;
-    TfrmAlertReport *m_alertReport;
-    TfrmReport *m_report;
+    void ensureWindows();
+
+    ServerLink *m_link;
+    QWidget *m_parent;
+    TfrmHistory *m_history = nullptr;
+    TfrmAlertReport *m_alertReport = nullptr;
+    TfrmReport *m_report = nullptr;
 };

@@ -14,25 +14,18 @@
 #include <QLayout>
 #include <QPushButton>
 
+#include <algorithm>
+
 PanelHost::PanelHost(QWidget *host, QWidget *focusSink, QLabel *parameterHint, QObject *parent)
     : QObject(parent)
     , m_host(host)
     , m_focusSink(focusSink)
     , m_parameterHint(parameterHint)
 {
-    const NetD &d = netD();
     for (const panellayout::PanelDef &def : panellayout::gridPanels())
-        m_forms.push_back(std::make_unique<TGridPanelForm>(def));
-    m_forms.push_back(std::make_unique<TfrmCypress>(
-        QStringList{d.DefaultVersion1, d.DefaultVersion2, d.DefaultVersion3, d.DefaultVersion4, d.DefaultVersion5,
-                    d.DefaultVersion6},
-        d.catalogue));
-    for (const auto &f : m_forms) {
-        connect(f.get(), &TPanelForm::queryRequested, this, &PanelHost::queryRequested);
-        connect(f.get(), &TPanelForm::setRequested, this, &PanelHost::setRequested);
-        connect(f.get(), &TPanelForm::saveParametersRequested, this, &PanelHost::saveParametersRequested);
-        connect(f.get(), &TPanelForm::loadParametersRequested, this, &PanelHost::loadParametersRequested);
-    }
+        m_formNames.append(def.formName);
+    m_formNames.append(QStringLiteral("frmCypress"));
+    m_forms.resize(m_formNames.size());
 }
 
 PanelHost::~PanelHost()
@@ -40,15 +33,48 @@ PanelHost::~PanelHost()
     // The list must not outlive the forms it points to.
     QList<QWidget *> &list = netD().lstTypeForm;
     for (const auto &f : m_forms)
-        list.removeAll(f.get());
+        if (f)
+            list.removeAll(f.get());
+    list.removeAll(nullptr);
+}
+
+TPanelForm *PanelHost::build(int slot) const
+{
+    if (slot < 0 || slot >= int(m_forms.size()))
+        return nullptr;
+    if (m_forms[slot])
+        return m_forms[slot].get();
+    const QString &name = m_formNames.at(slot);
+    std::unique_ptr<TPanelForm> f;
+    if (const panellayout::PanelDef *def = panellayout::gridPanel(name)) {
+        f = std::make_unique<TGridPanelForm>(*def);
+    } else {
+        const NetD &d = netD();
+        f = std::make_unique<TfrmCypress>(QStringList{d.DefaultVersion1, d.DefaultVersion2, d.DefaultVersion3,
+                                                      d.DefaultVersion4, d.DefaultVersion5, d.DefaultVersion6},
+                                          d.catalogue);
+    }
+    auto *self = const_cast<PanelHost *>(this);
+    connect(f.get(), &TPanelForm::queryRequested, self, &PanelHost::queryRequested);
+    connect(f.get(), &TPanelForm::setRequested, self, &PanelHost::setRequested);
+    connect(f.get(), &TPanelForm::saveParametersRequested, self, &PanelHost::saveParametersRequested);
+    connect(f.get(), &TPanelForm::loadParametersRequested, self, &PanelHost::loadParametersRequested);
+    TPanelForm *form = f.get();
+    m_forms[slot] = std::move(f);
+    qCDebug(lcPanels) << "model panel built:" << name;
+    if (m_loaded)
+        place(slot);
+    return form;
 }
 
 TPanelForm *PanelHost::form(const QString &formName) const
 {
-    for (const auto &f : m_forms)
-        if (f->objectName() == formName)
-            return f.get();
-    return nullptr;
+    return build(int(m_formNames.indexOf(formName)));
+}
+
+int PanelHost::builtCount() const
+{
+    return int(std::count_if(m_forms.cbegin(), m_forms.cend(), [](const auto &f) { return bool(f); }));
 }
 
 void PanelHost::LoadTypeForm()
@@ -59,25 +85,43 @@ void PanelHost::LoadTypeForm()
     QList<QWidget *> &list = netD().lstTypeForm;
     list.clear();
     for (const QString &name : panellayout::typeFormOrder()) {
-        TPanelForm *f = form(name);
-        if (!f) {
+        const int slot = int(m_formNames.indexOf(name));
+        if (slot < 0) {
             qCWarning(lcPanels) << "no model panel" << name;
             continue;
         }
-        m_typeForm.append(f);
-        list.append(f);
-        if (!m_host || f->pnParam1->parentWidget() == m_host)
-            continue;
-        f->pnParam1->hide();
-        f->pnParam1->setParent(m_host);
-        if (QLayout *layout = m_host->layout())
-            layout->addWidget(f->pnParam1);
+        m_typeForm.append(slot);
+        list.append(nullptr);
     }
+    // Forms asked for before the list existed join it now.
+    for (int slot = 0; slot < int(m_forms.size()); ++slot)
+        if (m_forms[slot])
+            place(slot);
+}
+
+void PanelHost::place(int slot) const
+{
+    TPanelForm *form = m_forms[slot].get();
+    QList<QWidget *> &list = netD().lstTypeForm;
+    for (int i = 0; i < m_typeForm.size() && i < list.size(); ++i)
+        if (m_typeForm.at(i) == slot)
+            list[i] = form;
+    if (!m_host || form->pnParam1->parentWidget() == m_host)
+        return;
+    form->pnParam1->hide();
+    form->pnParam1->setParent(m_host);
+    if (QLayout *layout = m_host->layout())
+        layout->addWidget(form->pnParam1);
 }
 
 TPanelForm *PanelHost::panel(int index) const
 {
-    return index >= 0 && index < m_typeForm.size() ? m_typeForm.at(index) : nullptr;
+    return index >= 0 && index < m_typeForm.size() ? build(m_typeForm.at(index)) : nullptr;
+}
+
+TPanelForm *PanelHost::builtPanel(int index) const
+{
+    return index >= 0 && index < m_typeForm.size() ? m_forms[m_typeForm.at(index)].get() : nullptr;
 }
 
 QWidget *PanelHost::pnParam1(int index) const
@@ -88,16 +132,18 @@ QWidget *PanelHost::pnParam1(int index) const
 
 int PanelHost::visibleIndex() const
 {
+    // A panel not built yet was never shown.
     for (int i = 0; i < m_typeForm.size(); ++i)
-        if (!m_typeForm.at(i)->pnParam1->isHidden())
+        if (const TPanelForm *p = builtPanel(i); p && !p->pnParam1->isHidden())
             return i;
     return -1;
 }
 
 TPanelForm *PanelHost::SelectPanelForType(int k, const QString &bandSelector, bool reachable)
 {
-    for (TPanelForm *p : m_typeForm)
-        p->pnParam1->hide();
+    for (const auto &f : m_forms)
+        if (f)
+            f->pnParam1->hide();
     const PanelSelection sel = selectPanel(k, count(), bandSelector);
     TPanelForm *shown = panel(sel.shown);
     if (!shown)
@@ -125,7 +171,7 @@ QString PanelHost::ShowReplyItems(const TCommPackList &lst, int k)
         if (k == 20 && item.ParamCode == panelselection::kBandModeCode) {
             int from = -1;
             for (int i : {panelselection::kBroadbandIndex, panelselection::kSelectiveIndex}) {
-                if (QWidget *p = pnParam1(i); p && !p->isHidden()) {
+                if (TPanelForm *p = builtPanel(i); p && !p->pnParam1->isHidden()) {
                     from = i;
                     break;
                 }

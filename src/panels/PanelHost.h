@@ -23,22 +23,30 @@ class PanelHost : public QObject
 {
     Q_OBJECT
 public:
-    // Creates every panel form (reading DefaultVersion1 ... 6 from netD()). host: the
-    // main window's pnParam1; focusSink: its Panel2; parameterHint: its lblParameterHint.
+    // Builds no form yet: each is built the first time it is asked for (a model's
+    // panel when a booster of it is first shown; frmCypress reads DefaultVersion1 ... 6
+    // from netD() then). host: the main window's pnParam1; focusSink: its Panel2;
+    // parameterHint: its lblParameterHint.
     PanelHost(QWidget *host, QWidget *focusSink, QLabel *parameterHint, QObject *parent = nullptr);
     ~PanelHost() override;
 
-    // Fills lstTypeForm in type order (a form listed twice appears twice) and moves each
-    // panel's pnParam1 into the host, hidden. Runs once; later calls do nothing.
+    // Sizes lstTypeForm in type order (a form listed twice appears twice); each entry is
+    // nullptr until its form is built, which then moves its pnParam1 into the host,
+    // hidden. Runs once; later calls do nothing.
     void LoadTypeForm();
 
     int count() const { return int(m_typeForm.size()); }
+    // The panel at a list index, built now if it was not yet.
     TPanelForm *panel(int index) const;
     QWidget *pnParam1(int index) const;
+    // The panel at a list index if it was built; never builds.
+    TPanelForm *builtPanel(int index) const;
     // The first panel in the list whose pnParam1 is not hidden; -1 when none.
     int visibleIndex() const;
-    // A form by name ("frmAlder"); nullptr when there is none.
+    // A form by name ("frmAlder"), built now if it was not yet; nullptr when there is none.
     TPanelForm *form(const QString &formName) const;
+    // How many forms were built so far.
+    int builtCount() const;
 
     // Shows the panel of equipment type k (type 20: by the band selector "00"/"01"),
     // hiding all others, shows or hides the RF type lists, clears the shown panel and
@@ -71,7 +79,12 @@ private:
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_focusSink;
     QPointer<QLabel> m_parameterHint;
-    std::vector<std::unique_ptr<TPanelForm>> m_forms;
-    QList<TPanelForm *> m_typeForm;
+    TPanelForm *build(int slot) const;
+    void place(int slot) const;
+
+    // One slot per form: its name and, once built, the form.
+    QStringList m_formNames;
+    mutable std::vector<std::unique_ptr<TPanelForm>> m_forms;
+    QList<int> m_typeForm;   // list index -> form slot
     bool m_loaded = false;
 };

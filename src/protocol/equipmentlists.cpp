@@ -2,6 +2,8 @@
 
 #include "protocol/serverframes.h"
 
+#include <limits>
+
 namespace equipmentlists {
 
 namespace {
@@ -71,6 +73,46 @@ QList<TUserEquipmentField> parseUserEquipment(QStringView payload)
     return out;
 }
 
+RecordTable::RecordTable(const QString &payload, int fieldCount)
+    : m_text(payload), m_fieldCount(qMax(fieldCount, 0))
+{
+    if (m_fieldCount == 0)
+        return;
+    // Spans are 32-bit: a text beyond that (8 GB of reply) keeps the rows that fit.
+    const qsizetype usable = qMin<qsizetype>(m_text.size(), std::numeric_limits<quint32>::max());
+    const QStringView text = QStringView(m_text).first(usable);
+    forEachRecord(text, [&](QStringView record) {
+        const qsizetype base = record.data() - text.data();
+        qsizetype from = 0;
+        for (int i = 0; i < m_fieldCount; ++i) {
+            if (from > record.size()) {
+                m_spans.push_back({});
+                continue;
+            }
+            qsizetype end = record.indexOf(FieldSeparator, from);
+            if (end < 0)
+                end = record.size();
+            m_spans.push_back({quint32(base + from), quint32(end - from)});
+            from = end + FieldSeparator.size();
+        }
+    });
+}
+
+QStringView RecordTable::field(qsizetype row, int column) const
+{
+    if (row < 0 || row >= size() || column < 0 || column >= m_fieldCount)
+        return {};
+    const Span &s = m_spans[size_t(row * m_fieldCount + column)];
+    return QStringView(m_text).sliced(s.start, s.length);
+}
+
+qint32 useStateOf(QStringView field)
+{
+    bool ok = false;
+    const int state = field.trimmed().toInt(&ok, 10);
+    return ok ? state : 0;
+}
+
 QList<TEquipmentRegisterField> parseEquipmentRegister(QStringView payload)
 {
     QList<TEquipmentRegisterField> out;
@@ -79,9 +121,7 @@ QList<TEquipmentRegisterField> parseEquipmentRegister(QStringView payload)
         fieldsOf(record, f, 7);
         TEquipmentRegisterField row;
         row.UserName = std::move(f[0]);
-        bool ok = false;
-        const int state = f[1].trimmed().toInt(&ok, 10);
-        row.UseState = ok ? state : 0;
+        row.UseState = useStateOf(f[1]);
         row.FolderClassify = std::move(f[2]);
         row.EquipmentName = std::move(f[3]);
         row.EquipmentCode = std::move(f[4]);
@@ -92,14 +132,14 @@ QList<TEquipmentRegisterField> parseEquipmentRegister(QStringView payload)
     return out;
 }
 
-RowKind rowKind(const QString &FolderClassify, const QString &EquipmentCode)
+RowKind rowKind(QStringView FolderClassify, QStringView EquipmentCode)
 {
     if (FolderClassify.isEmpty())
         return EquipmentCode.isEmpty() ? RowKind::Nothing : RowKind::TopLevelBooster;
     return EquipmentCode.isEmpty() ? RowKind::Folder : RowKind::BoosterInFolder;
 }
 
-QString nodeData(const QString &EquipmentCode, const QString &EquipmentType, const QString &InstallAddress)
+QString nodeData(QStringView EquipmentCode, QStringView EquipmentType, QStringView InstallAddress)
 {
     QString s;
     s.reserve(EquipmentCode.size() + EquipmentType.size() + InstallAddress.size() + 2);

@@ -2,6 +2,8 @@
 
 #include "core/Dialogs.h"
 #include "protocol/routerfile.h"
+#include "tools/RouterBrowser.h"
+#include "tools/RouterBrowserLoader.h"
 #include "tools/RouterManagementF.h"
 #include "tools/RouterStore.h"
 
@@ -9,36 +11,17 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#ifdef ORVANE_HAVE_WEBENGINE
-#include <QWebEngineCertificateError>
-#include <QWebEnginePage>
-#include <QWebEngineView>
-#endif
 
 Q_LOGGING_CATEGORY(lcRouter, "orvane.router")
 
-#ifdef ORVANE_HAVE_WEBENGINE
-namespace {
-
-// A page that asks for a new window gets this same view instead.
-class RouterBrowser : public QWebEngineView
-{
-public:
-    using QWebEngineView::QWebEngineView;
-
-protected:
-    QWebEngineView *createWindow(QWebEnginePage::WebWindowType) override { return this; }
-};
-
-} // namespace
-#endif
-
-TfrmRouterOperate::TfrmRouterOperate(RouterStore *store, QWidget *parent)
-    : QDialog(parent), m_store(store)
+TfrmRouterOperate::TfrmRouterOperate(RouterStore *store, QWidget *parent, const QString &programDir)
+    : QDialog(parent), m_store(store), m_programDir(programDir)
 {
     setObjectName(QStringLiteral("frmRouterOperate"));
     resize(900, 640);
@@ -63,12 +46,11 @@ TfrmRouterOperate::TfrmRouterOperate(RouterStore *store, QWidget *parent)
     m_browserPlace->setObjectName(QStringLiteral("WebBrowser1Place"));
     auto *browserLayout = new QVBoxLayout(m_browserPlace);
     browserLayout->setContentsMargins(0, 0, 0, 0);
-#ifndef ORVANE_HAVE_WEBENGINE
     m_noBrowser = new QLabel(m_browserPlace);
     m_noBrowser->setAlignment(Qt::AlignCenter);
     m_noBrowser->setWordWrap(true);
+    m_noBrowser->hide();
     browserLayout->addWidget(m_noBrowser);
-#endif
 
     auto *top = new QHBoxLayout;
     top->addWidget(lblRouterInfo, 1);
@@ -162,38 +144,40 @@ void TfrmRouterOperate::navigate(const QString &host)
     // A bare host ("192.168.1.1") opens as http; about:blank stays itself.
     m_requested = host == QLatin1String("about:blank") ? QUrl(host) : QUrl::fromUserInput(host.trimmed());
     ensureBrowser();
-#ifdef ORVANE_HAVE_WEBENGINE
-    WebBrowser1->setUrl(m_requested);
-#else
-    m_noBrowser->setText(QStringLiteral("This build has no embedded browser. Open %1 in a web browser.")
-                             .arg(m_requested.toDisplayString()));
-#endif
+    if (WebBrowser1)
+        WebBrowser1->setUrl(m_requested);
+    else
+        m_noBrowser->setText(m_noBrowser->text().section(u'\n', 0, 0) + QStringLiteral("\nOpen %1 in a web browser.")
+                                                                           .arg(m_requested.toDisplayString()));
 }
 
 void TfrmRouterOperate::ensureBrowser()
 {
-#ifdef ORVANE_HAVE_WEBENGINE
-    if (WebBrowser1)
+    if (WebBrowser1 || m_browserTried)
         return;
-    WebBrowser1 = new RouterBrowser(m_browserPlace);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    m_browserPlace->layout()->addWidget(WebBrowser1);
-    connect(WebBrowser1->page(), &QWebEnginePage::linkHovered, this, [this](const QString &url) { NewURL = url; });
-    connect(WebBrowser1, &QWebEngineView::loadFinished, this, &TfrmRouterOperate::pageFinished);
+    m_browserTried = true;
+    QString error;
+    RouterBrowserFactory *factory = routerbrowser::load(
+        m_programDir.isEmpty() ? QCoreApplication::applicationDirPath() : m_programDir, &error);
+    if (!factory) {
+        m_noBrowser->setText(error);
+        m_noBrowser->show();
+        return;
+    }
+    WebBrowser1 = factory->create(m_browserPlace);
+    m_browserPlace->layout()->addWidget(WebBrowser1->widget());
+    QPointer<TfrmRouterOperate> self(this);
+    WebBrowser1->linkHovered = [this](const QString &url) { NewURL = url; };
+    WebBrowser1->loadFinished = [this](bool ok) { emit pageFinished(ok); };
     // A router's self-signed certificate is common; the user decides, never us.
-    connect(WebBrowser1->page(), &QWebEnginePage::certificateError, this, [this](const QWebEngineCertificateError &e) {
-        QWebEngineCertificateError error = e;
-        error.defer();
-        QTimer::singleShot(0, this, [this, error]() mutable {
+    WebBrowser1->certificateError = [self](const QUrl &url, const QString &description, std::function<void(bool)> answer) {
+        QTimer::singleShot(0, self, [self, url, description, answer] {
             const QString text = QStringLiteral("The certificate of %1 is not trusted:\n%2\n\nOpen the page anyway?")
-                                     .arg(error.url().host(), error.description());
-            if (dialogs().confirm(this, text, QStringLiteral("Router Operate"))) {
-                qCInfo(lcRouter) << "certificate accepted by the user for" << error.url().host();
-                error.acceptCertificate();
-            } else {
-                error.rejectCertificate();
-            }
+                                     .arg(url.host(), description);
+            const bool accept = dialogs().confirm(self, text, QStringLiteral("Router Operate"));
+            if (accept)
+                qCInfo(lcRouter) << "certificate accepted by the user for" << url.host();
+            answer(accept);
         });
-    });
-#endif
+    };
 }

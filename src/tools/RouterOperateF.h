@@ -6,7 +6,7 @@
 
 class QLabel;
 class QPushButton;
-class QWebEngineView;
+class RouterBrowserView;
 class RouterStore;
 class TfrmRouterManagement;
 
@@ -15,7 +15,8 @@ class TfrmRouterOperate : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmRouterOperate(RouterStore *store, QWidget *parent = nullptr);
+    // programDir: where the browser module is looked for (the program's folder when empty).
+    explicit TfrmRouterOperate(RouterStore *store, QWidget *parent = nullptr, const QString &programDir = QString());
     ~TfrmRouterOperate() override;
 
     void FormShow();
@@ -33,7 +34,8 @@ public:
     QUrl requestedUrl() const { return m_requested; }
     TfrmRouterManagement *routerManagement() const { return m_management; }
     // The browser; created at the first navigation so that start-up never pays for it.
-    QWebEngineView *browser() const { return WebBrowser1; }
+    // nullptr while there is none, or when its module could not be loaded.
+    RouterBrowserView *browser() const { return WebBrowser1; }
 
     // The browser's last status text: the link under the mouse.
     QString NewURL;
@@ -56,7 +58,9 @@ private:
 
     RouterStore *m_store;
     TfrmRouterManagement *m_management = nullptr;
-    QWebEngineView *WebBrowser1 = nullptr;
+    RouterBrowserView *WebBrowser1 = nullptr;   // owned by its widget
+    QString m_programDir;
+    bool m_browserTried = false;
     QWidget *m_browserPlace = nullptr;
     QLabel *m_noBrowser = nullptr;
     QUrl m_requested;

@@ -90,6 +90,10 @@ private slots:
         const QList<QWidget *> &list = netD().lstTypeForm;
         QCOMPARE(list.size(), 20);
         QCOMPARE(w.host->count(), 20);
+        // A form joins the list when it is first built; a form listed twice fills both places.
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(w.host->panel(i));
+        QCOMPARE(w.host->builtCount(), 18);
         for (int i = 0; i < 20; ++i)
             QCOMPARE(list.at(i)->objectName(), panellayout::typeFormOrder().at(i));
         QCOMPARE(list.at(8), list.at(10));

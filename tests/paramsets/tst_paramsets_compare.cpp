@@ -61,6 +61,56 @@ private slots:
         QVERIFY(netD().catalogue.findParam("0470") && netD().catalogue.findParam("0410"));
     }
 
+    // A reply while the user has a row selected: only the changed row is redrawn, the
+    // selection stays on its parameter, rows coming in and going out keep it too.
+    void replyKeepsTheSelection()
+    {
+        ScriptedDialogs boxes;
+        m_cache = {{"B-NORTH", objects({{"0470", "12"}, {"0410", "ON"}, {"0471", "10"}})},
+                   {"B-SOUTH", objects({{"0470", "15"}, {"0410", "ON"}, {"0471", "10"}})}};
+        TfrmCompareBoosters w(hooks());
+        QVERIFY(w.openFor("B-NORTH"));
+        BoosterCompareModel *m = w.model();
+        QCOMPARE(m->rowCount(), 3);
+        int selectedRow = -1;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->rowAt(r).code == "0471")
+                selectedRow = r;
+        QVERIFY(selectedRow >= 0);
+        QTableView *view = w.tblCompare;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(m->index(selectedRow, BoosterCompareModel::Name)).center());
+        QCOMPARE(view->currentIndex().row(), selectedRow);
+
+        QSignalSpy resets(m, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
+        const Catalogue &c = netD().catalogue;
+        w.readingsResolved("B-SOUTH", ResolveCommPack(objects({{"0470", "12"}}), "01", c));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(m->rowAt(changed.first().at(0).toModelIndex().row()).code, QString("0470"));
+        QCOMPARE(m->rowAt(changed.first().at(0).toModelIndex().row()).second, QString("12"));
+        QVERIFY(view->selectionModel()->isRowSelected(selectedRow, {}));
+        QCOMPARE(m->rowAt(view->currentIndex().row()).code, QString("0471"));
+
+        // The same reply again changes nothing.
+        w.readingsResolved("B-SOUTH", ResolveCommPack(objects({{"0470", "12"}}), "01", c));
+        QCOMPARE(changed.size(), 1);
+
+        // Differences only: 0471 now differs and stays selected while the others go.
+        w.readingsResolved("B-SOUTH", ResolveCommPack(objects({{"0471", "11"}}), "01", c));
+        QTest::mouseClick(w.chkDifferencesOnly, Qt::LeftButton, {}, QPoint(8, w.chkDifferencesOnly->height() / 2));
+        QCOMPARE(m->rowCount(), 1);
+        QCOMPARE(m->rowAt(view->currentIndex().row()).code, QString("0471"));
+        QVERIFY(view->selectionModel()->isRowSelected(view->currentIndex().row(), {}));
+        // 0410 comes to differ and its row comes in above: the selection moves with 0471.
+        w.readingsResolved("B-NORTH", ResolveCommPack(objects({{"0410", "OFF"}}), "01", c));
+        QCOMPARE(m->rowCount(), 2);
+        QCOMPARE(m->rowAt(view->currentIndex().row()).code, QString("0471"));
+        QVERIFY(view->selectionModel()->isRowSelected(view->currentIndex().row(), {}));
+        QCOMPARE(resets.size(), 0);
+    }
+
     void sideBySideFromCacheAndReplies()
     {
         ScriptedDialogs boxes;

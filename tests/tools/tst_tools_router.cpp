@@ -1,6 +1,7 @@
 // The router list and page windows driven as a user does, against a real page
 // served by a small HTTP server in the test. Writes build/window-shots/router-*.png.
 #include "ScriptedDialogs.h"
+#include "tools/RouterBrowser.h"
 #include "tools/RouterManagementF.h"
 #include "tools/RouterOperateF.h"
 #include "tools/RouterStore.h"
@@ -19,8 +20,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <QtTest>
 
 namespace {
@@ -326,7 +325,7 @@ private slots:
         writeFile("1Home#@*&" + m_http.host().toLatin1() + "#@*%served by the test\r\n");
         m_page->resize(800, 520);
         m_dialogs->showModal(m_page.get());
-        QWebEngineView *view = m_page->browser();
+        RouterBrowserView *view = m_page->browser();
         QVERIFY(view);
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Router Home"), 20000);
 
@@ -347,7 +346,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Router Home"), 20000);
 
         // A link for a new window opens in this same view.
-        view->page()->runJavaScript(QStringLiteral("document.getElementById('out').click();"));
+        view->runJavaScript(QStringLiteral("document.getElementById('out').click();"));
         QTRY_COMPARE_WITH_TIMEOUT(view->url().path(), QStringLiteral("/second"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Second Page"), 20000);
 
@@ -388,7 +387,6 @@ int main(int argc, char **argv)
     // Tests run as root here; the browser's sandbox refuses root (never done by the product).
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-first-run --disable-background-networking");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     TestRouter t;
     return QTest::qExec(&t, argc, argv);

@@ -173,6 +173,40 @@ private slots:
         QCOMPARE(w.tree->selectedNode(), alice);
     }
 
+    // The filter's search: boosters only, by name, and a longer text searched within
+    // the last hits finds what a search of the whole tree finds.
+    void boostersMatchingNarrows()
+    {
+        loginAs("super", true);
+        w.tree->ServerCdsLoadAllUserEquipment1(listPayload({
+            {"alice", "Dock", "", "", "", "", ""},
+            {"alice", "Dock", "A1", "Dock North", "Pier 1", "t", "01"},
+            {"alice", "Dock", "A2", "dock south", "Pier 2", "t", "01"},
+        }));
+        w.tree->ServerCdsLoadAllUserEquipment2(listPayload({
+            {"alice", "0", "Dock", "", "", "", ""},
+            {"alice", "0", "", "Docking Bay", "A3", "01", "Hill"},
+            {"dockers", "0", "", "Garage", "D1", "01", "Yard"},
+        }));
+        const EquipmentTreeModel *m = w.model();
+        auto names = [m](const std::vector<EquipmentTreeModel::NodeId> &ids) {
+            QStringList out;
+            for (auto id : ids)
+                out << m->text(id);
+            out.sort();
+            return out;
+        };
+        // Neither the folder "Dock" nor the user "dockers" is a hit.
+        const auto dock = m->boostersMatching(u"Dock", Qt::CaseSensitive);
+        QCOMPARE(names(dock), (QStringList{"Dock North", "Docking Bay"}));
+        QCOMPARE(names(m->boostersMatching(u"dock", Qt::CaseInsensitive)),
+                 (QStringList{"Dock North", "Docking Bay", "dock south"}));
+        const auto narrowed = m->boostersMatching(u"Docki", Qt::CaseSensitive, &dock);
+        QCOMPARE(narrowed, m->boostersMatching(u"Docki", Qt::CaseSensitive));
+        QCOMPARE(names(narrowed), QStringList{"Docking Bay"});
+        QVERIFY(m->boostersMatching(u"Nowhere", Qt::CaseInsensitive).empty());
+    }
+
     void selectingBoosters()
     {
         loadAlice();

@@ -48,6 +48,15 @@ private slots:
                      rows.at(i));
         }
         QCOMPARE(equipmentlists::splitRecords(payload, 7), rows);
+        // The super user's lists: the same rows as spans of the reply text.
+        const equipmentlists::RecordTable table(payload, 7);
+        QCOMPARE(table.size(), rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            for (int f = 0; f < 7; ++f)
+                QCOMPARE(table.field(i, f).toString(), rows.at(i).at(f));
+        QVERIFY(table.field(rows.size(), 0).isEmpty());
+        QVERIFY(table.field(0, 7).isEmpty());
+        QVERIFY(table.field(-1, 0).isEmpty());
     }
 
     void equipmentRegister_data()
@@ -71,10 +80,16 @@ private slots:
         QFETCH(QStringList, code);
         const QList<TEquipmentRegisterField> rows = equipmentlists::parseEquipmentRegister(payload);
         QCOMPARE(rows.size(), user.size());
+        const equipmentlists::RecordTable table(payload, equipmentlists::RegisterColumn::Count);
+        QCOMPARE(table.size(), user.size());
+        namespace R = equipmentlists::RegisterColumn;
         for (qsizetype i = 0; i < rows.size(); ++i) {
             QCOMPARE(rows.at(i).UserName, user.at(i));
             QCOMPARE(rows.at(i).UseState, useState.at(i));
             QCOMPARE(rows.at(i).EquipmentCode, code.at(i));
+            QCOMPARE(table.field(i, R::UserName).toString(), user.at(i));
+            QCOMPARE(equipmentlists::useStateOf(table.field(i, R::UseState)), useState.at(i));
+            QCOMPARE(table.field(i, R::EquipmentCode).toString(), code.at(i));
         }
         if (user.first() == QLatin1String("carol")) {
             const TEquipmentRegisterField &c = rows.first();

@@ -432,6 +432,26 @@ QList<EquipmentTreeModel::NodeId> EquipmentTreeModel::treeOrder() const
     return out;
 }
 
+std::vector<EquipmentTreeModel::NodeId> EquipmentTreeModel::boostersMatching(QStringView needle, Qt::CaseSensitivity cs,
+                                                                              const std::vector<NodeId> *within) const
+{
+    std::vector<NodeId> out;
+    auto test = [&](NodeId id) {
+        const Node &n = m_nodes[size_t(id)];
+        if (n.alive && !n.data.isEmpty() && QStringView(n.text).contains(needle, cs))
+            out.push_back(id);
+    };
+    if (within) {
+        for (NodeId id : *within)
+            if (id >= 0 && size_t(id) < m_nodes.size())
+                test(id);
+    } else {
+        for (size_t i = 0; i < m_nodes.size(); ++i)
+            test(NodeId(i));
+    }
+    return out;
+}
+
 EquipmentTreeModel::NodeId EquipmentTreeModel::firstBoosterWithCode(const QString &code) const
 {
     if (m_codeIndexDirty) {

@@ -99,6 +99,11 @@ public:
 
     // All nodes in tree order (depth first).
     QList<NodeId> treeOrder() const;
+    // Booster nodes whose text contains needle, in id order. within: search only these
+    // (ids of an earlier call): typing on at the end of a filter narrows its last hits,
+    // so a key press costs the hits of the last one, not the whole tree.
+    std::vector<NodeId> boostersMatching(QStringView needle, Qt::CaseSensitivity cs,
+                                         const std::vector<NodeId> *within = nullptr) const;
     // The first booster node in tree order whose code is this one; None when none.
     NodeId firstBoosterWithCode(const QString &code) const;
     qsizetype nodeCount() const { return m_alive; }

@@ -39,6 +39,11 @@ void PanelHostPanels::setRfTypeVisible(int index, bool visible)
         p->setRfTypeVisible(visible);
 }
 
+bool PanelHostPanels::isBuilt(int index) const
+{
+    return m_host && m_host->builtPanel(index);
+}
+
 void PanelHostPanels::usualTextClear(int index, bool currentTab)
 {
     if (QWidget *p = pnParam1(index))

@@ -21,6 +21,7 @@ public:
     QAbstractButton *btnSet2(int index) const override;
     void setRfTypeVisible(int index, bool visible) override;
     void usualTextClear(int index, bool currentTab) override;
+    bool isBuilt(int index) const override;
 
 private:
     QPointer<PanelHost> m_host;

@@ -214,53 +214,91 @@ void TreeController::ServerCdsLoadUserEquipment(const QString &payload)
 
 void TreeController::ServerCdsLoadAllUserEquipment1(const QString &payload)
 {
-    netD().lstAllUserEquipmentTable = equipmentlists::parseUserEquipment(payload);
+    netD().lstAllUserEquipmentTable = equipmentlists::RecordTable(payload, equipmentlists::UserEquipmentColumn::Count);
     send(ServerFrames::loadAllEquipmentRegister());
 }
 
 void TreeController::ServerCdsLoadAllUserEquipment2(const QString &payload)
 {
     NetD &d = netD();
-    d.lstAllEquipmentRegisterTable = equipmentlists::parseEquipmentRegister(payload);
-    const QList<TUserEquipmentField> &all = d.lstAllUserEquipmentTable;
-    const QList<TEquipmentRegisterField> &reg = d.lstAllEquipmentRegisterTable;
+    d.lstAllEquipmentRegisterTable = equipmentlists::RecordTable(payload, equipmentlists::RegisterColumn::Count);
+    const equipmentlists::RecordTable &all = d.lstAllUserEquipmentTable;
+    const equipmentlists::RecordTable &reg = d.lstAllEquipmentRegisterTable;
+    namespace U = equipmentlists::UserEquipmentColumn;
+    namespace R = equipmentlists::RegisterColumn;
 
-    // The boosters of each user's folder, in list order. Folder rows and top-level
-    // boosters are left out: they would otherwise turn up as nameless boosters
-    // inside every folder of that name.
-    QHash<QPair<QString, QString>, QList<qsizetype>> inFolder;
+    // The boosters of each user's folder, in list order, as one array grouped by folder
+    // (start and count per folder). Folder rows and top-level boosters are left out:
+    // they would otherwise turn up as nameless boosters inside every folder of that name.
+    using FolderKey = std::pair<QStringView, QStringView>;
+    QHash<FolderKey, qint32> folderIndex;              // (user, folder) -> index in spans
+    std::vector<qint32> folderOf(size_t(all.size()), -1);
+    std::vector<std::pair<qsizetype, qsizetype>> spans; // start, count in byFolder
     for (qsizetype i = 0; i < all.size(); ++i) {
-        const TUserEquipmentField &r = all.at(i);
-        if (equipmentlists::rowKind(r.FolderClassify, r.EquipmentCode) == RowKind::BoosterInFolder)
-            inFolder[{r.UserName, r.FolderClassify}].append(i);
+        if (equipmentlists::rowKind(all.field(i, U::FolderClassify), all.field(i, U::EquipmentCode))
+            != RowKind::BoosterInFolder)
+            continue;
+        const FolderKey key{all.field(i, U::UserName), all.field(i, U::FolderClassify)};
+        auto it = folderIndex.find(key);
+        if (it == folderIndex.end()) {
+            it = folderIndex.insert(key, qint32(spans.size()));
+            spans.push_back({0, 0});
+        }
+        folderOf[size_t(i)] = *it;
+        ++spans[size_t(*it)].second;
     }
+    // Counting sort of the rows by folder, keeping list order within a folder.
+    qsizetype total = 0;
+    for (auto &span : spans) {
+        span.first = total;
+        total += span.second;
+        span.second = 0;
+    }
+    std::vector<qint32> byFolder(static_cast<size_t>(total));
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (const qint32 f = folderOf[size_t(i)]; f >= 0) {
+            auto &span = spans[size_t(f)];
+            byFolder[size_t(span.first + span.second++)] = qint32(i);
+        }
+    folderOf = {};
 
     std::vector<Seed> seeds;
     seeds.reserve(size_t(all.size() + reg.size()));
-    QString currentUser;
+    QStringView currentUser;
     int parent = -1;
-    for (const TEquipmentRegisterField &row : reg) {
-        if (row.UserName != currentUser) {
-            currentUser = row.UserName;
-            const int picture = row.UseState != 0 ? EquipmentTreeModel::UserSuspended : EquipmentTreeModel::UserActive;
+    auto addBooster = [&seeds](int parentSeed, const equipmentlists::RecordTable &t, qsizetype row, int name,
+                               int code, int type, int address) {
+        seeds.push_back(boosterSeed(parentSeed, t.field(row, name).toString(),
+                                    equipmentlists::nodeData(t.field(row, code), t.field(row, type),
+                                                             t.field(row, address))));
+    };
+    for (qsizetype r = 0; r < reg.size(); ++r) {
+        const QStringView user = reg.field(r, R::UserName);
+        if (user != currentUser) {
+            currentUser = user;
+            const int picture = equipmentlists::useStateOf(reg.field(r, R::UseState)) != 0
+                                    ? EquipmentTreeModel::UserSuspended
+                                    : EquipmentTreeModel::UserActive;
             parent = int(seeds.size());
-            seeds.push_back({-1, row.UserName, QString(), qint8(picture), qint8(picture)});
+            seeds.push_back({-1, user.toString(), QString(), qint8(picture), qint8(picture)});
         }
-        switch (equipmentlists::rowKind(row.FolderClassify, row.EquipmentCode)) {
+        const QStringView folderName = reg.field(r, R::FolderClassify);
+        switch (equipmentlists::rowKind(folderName, reg.field(r, R::EquipmentCode))) {
         case RowKind::Folder:
         case RowKind::BoosterInFolder: {
             const int folder = int(seeds.size());
-            seeds.push_back(folderSeed(parent, row.FolderClassify));
-            for (qsizetype i : inFolder.value({row.UserName, row.FolderClassify})) {
-                const TUserEquipmentField &b = all.at(i);
-                seeds.push_back(boosterSeed(folder, b.EquipmentName,
-                                            equipmentlists::nodeData(b.EquipmentCode, b.EquipmentType, b.InstallAddress)));
-            }
+            seeds.push_back(folderSeed(parent, folderName.toString()));
+            const auto it = folderIndex.constFind(FolderKey{user, folderName});
+            if (it == folderIndex.cend())
+                break;
+            const auto &span = spans[size_t(*it)];
+            for (qsizetype k = span.first; k < span.first + span.second; ++k)
+                addBooster(folder, all, byFolder[size_t(k)], U::EquipmentName, U::EquipmentCode, U::EquipmentType,
+                           U::InstallAddress);
             break;
         }
         case RowKind::TopLevelBooster:
-            seeds.push_back(boosterSeed(parent, row.EquipmentName,
-                                        equipmentlists::nodeData(row.EquipmentCode, row.EquipmentType, row.InstallAddress)));
+            addBooster(parent, reg, r, R::EquipmentName, R::EquipmentCode, R::EquipmentType, R::InstallAddress);
             break;
         case RowKind::Nothing: // a user without entries: the user node only
             break;

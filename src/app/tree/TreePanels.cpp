@@ -6,7 +6,7 @@
 int TreePanels::visibleIndex() const
 {
     for (int i = 0, n = count(); i < n; ++i)
-        if (QWidget *p = pnParam1(i); p && !p->isHidden())
+        if (QWidget *p = isBuilt(i) ? pnParam1(i) : nullptr; p && !p->isHidden())
             return i;
     return -1;
 }
@@ -14,7 +14,7 @@ int TreePanels::visibleIndex() const
 void TreePanels::hideAll()
 {
     for (int i = 0, n = count(); i < n; ++i)
-        if (QWidget *p = pnParam1(i))
+        if (QWidget *p = isBuilt(i) ? pnParam1(i) : nullptr)
             p->hide();
 }
 

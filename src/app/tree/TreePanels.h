@@ -20,6 +20,9 @@ public:
     virtual void setRfTypeVisible(int index, bool visible) {}
     // UsualTextClear on the panel's pnParam1; currentTab: only the active page.
     virtual void usualTextClear(int index, bool currentTab) {}
+    // False for a panel not built yet (built when first shown): the walks over every
+    // panel below leave it alone rather than build it.
+    virtual bool isBuilt(int index) const { return true; }
 
     // The first panel whose pnParam1 is not hidden; -1 when none.
     int visibleIndex() const;
