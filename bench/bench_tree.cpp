@@ -356,7 +356,7 @@ void BM_TreeFilter1M(benchmark::State &state)
     state.counters["rss_MB"] = residentMB() - before;
     state.SetLabel(QStringLiteral("%1 of %2 boosters").arg(hits).arg(big::kBoosters).toStdString());
 }
-BENCHMARK(BM_TreeFilter1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeFilter1M)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The same key press searching the whole tree: the first key press of a filter.
 void BM_TreeFilter1MWholeTree(benchmark::State &state)
@@ -376,7 +376,7 @@ void BM_TreeFilter1MWholeTree(benchmark::State &state)
     if (hits != size_t(big::kBoosters / 100))
         state.SkipWithError("wrong number of hits");
 }
-BENCHMARK(BM_TreeFilter1MWholeTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeFilter1MWholeTree)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -5,5 +5,5 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 for b in BM_BuildSuperUserTree1M BM_ApplyLineState1M BM_TreeFilter1M BM_TreeFilter1MWholeTree; do
-  "$build/bench/bench_tree" --benchmark_filter="^$b\$" 2>/dev/null | grep "^BM_"
+  "$build/bench/bench_tree" --benchmark_filter="^$b(/|\$)" 2>/dev/null | grep "^BM_"
 done

@@ -104,10 +104,10 @@ private slots:
     void rowKinds()
     {
         using equipmentlists::RowKind;
-        QCOMPARE(equipmentlists::rowKind("F", ""), RowKind::Folder);
-        QCOMPARE(equipmentlists::rowKind("F", "C"), RowKind::BoosterInFolder);
-        QCOMPARE(equipmentlists::rowKind("", "C"), RowKind::TopLevelBooster);
-        QCOMPARE(equipmentlists::rowKind("", ""), RowKind::Nothing);
+        QCOMPARE(equipmentlists::rowKind(u"F", u""), RowKind::Folder);
+        QCOMPARE(equipmentlists::rowKind(u"F", u"C"), RowKind::BoosterInFolder);
+        QCOMPARE(equipmentlists::rowKind(u"", u"C"), RowKind::TopLevelBooster);
+        QCOMPARE(equipmentlists::rowKind(u"", u""), RowKind::Nothing);
     }
 
     void nodeData_data()
