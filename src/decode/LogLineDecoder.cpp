@@ -159,8 +159,15 @@ DecodedLine DecodeLogLine(const QString &line, int lineNumber, const Catalogue &
         d.escaped += w.captured().toUpper();
         end = w.capturedEnd();
     }
+    // On a pane line only a word that begins with the flag is a frame: "ACK", "BAD" or
+    // "0A" after a time stamp are words of an event, not a broken frame.
+    if (stamped && !firstIsFrame) {
+        d.escaped.clear();
+        d.kind = DecodedLine::Kind::Event;
+        return d;
+    }
     if (d.escaped.isEmpty()) {
-        d.kind = stamped && !firstIsFrame ? DecodedLine::Kind::Event : DecodedLine::Kind::NotHex;
+        d.kind = DecodedLine::Kind::NotHex;
         return d;
     }
     d.kind = DecodedLine::Kind::Frame;

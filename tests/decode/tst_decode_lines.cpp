@@ -65,6 +65,11 @@ private slots:
         QTest::newRow("pane event line of the local link")
             << "08:15:02->Client->Equipment (StationNo.:0x12345678  EquipmentNo.:255  SerialId:1)"
             << int(DecodedLine::Kind::Event) << "" << "";
+        QTest::newRow("pane line whose first word looks like hex") << "08:15:02->ACE unit answered"
+                                                                   << int(DecodedLine::Kind::Event) << "" << "";
+        QTest::newRow("pane line of hex-looking words") << "08:15:02->0A BEEF 12" << int(DecodedLine::Kind::Event) << "" << "";
+        QTest::newRow("pane line with a frame after a hex-looking word")
+            << "08:15:02->0A " + kQueryFrame << int(DecodedLine::Kind::Event) << "" << "";
         QTest::newRow("blank") << "   \t" << int(DecodedLine::Kind::Blank) << "" << "";
         QTest::newRow("words") << "Receive (Equipment:Dock)" << int(DecodedLine::Kind::NotHex) << "" << "";
         QTest::newRow("not hex inside the frame") << "7E0101ZZ0102" << int(DecodedLine::Kind::NotHex) << "" << "";

@@ -196,6 +196,17 @@ private slots:
         QCOMPARE(r.out.count(QStringLiteral("  Result: OK\n")), 2);
     }
 
+    void paneWordsThatLookLikeHexAreSkipped()
+    {
+        const QString frame = makeFrame(QStringLiteral("046205BA"));
+        const QString input = QStringLiteral("08:15:02->ACE unit answered\n08:15:03->0A BEEF\n08:15:04->") + frame + u'\n';
+        const Run r = decode({}, write(QStringLiteral("hexwords.txt"), input));
+        QCOMPARE(r.errLines, QStringList());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out.count(QStringLiteral("Frame (line ")), 1);
+        QVERIFY(r.out.contains(QStringLiteral("Frame (line 3): ") + frame));
+    }
+
     void framesAsArguments()
     {
         const QString frame = makeFrame(QStringLiteral("046205BA"));
