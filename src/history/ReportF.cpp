@@ -156,6 +156,10 @@ TfrmReport::TfrmReport(ServerLink *link, TfrmHistory *history, TfrmAlertReport *
     top->addWidget(dtpReportEndDate);
     top->addWidget(dtpReportEndTime);
     top->addWidget(btnHistoryReport);
+    lblReportSkipped = new QLabel(this);
+    lblReportSkipped->setObjectName(QStringLiteral("lblReportSkipped"));
+    lblReportSkipped->setStyleSheet(QStringLiteral("color: #c00000"));
+    top->addWidget(lblReportSkipped);
     top->addStretch();
     layout->addLayout(top);
 
@@ -186,9 +190,16 @@ TfrmReport::TfrmReport(ServerLink *link, TfrmHistory *history, TfrmAlertReport *
         });
 
     connect(btnHistoryReport, &QPushButton::clicked, this, &TfrmReport::btnHistoryReportClick);
+    // Escape closes on its release, seen before the controls; a release whose press
+    // belonged to another window (the alert states closing, or this window opening over
+    // the history window) is swallowed so that one key closes one window.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
     if (m_link)
+        // Only replies to this window's own "Query": a history reply still arriving in
+        // pieces when the report opens stays with the history list.
         m_link->registerHandler(0x18, [this](const QString &p) { ServerCdsHistoryQuery(p); },
-                                [this] { return isVisible(); });
+                                [this] { return isVisible() && m_queried; });
     ClearSeriesAndText();
 }
 
@@ -314,6 +325,8 @@ ReportChartView *TfrmReport::chartView(int page, int chart) const
 
 void TfrmReport::FormShow()
 {
+    m_queried = false;
+    m_escapeDown = false;
     if (!m_history)
         return;
     lblReportBooster->setText(m_history->cboQueryBooster->currentText());
@@ -336,6 +349,8 @@ void TfrmReport::ClearSeriesAndText()
             slot.view->labelAxis()->remove(l);
     }
     m_redrawing = false;
+    lblReportSkipped->clear();
+    lblReportSkipped->hide();
     for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
         if (it.key().startsWith(QLatin1String("edt")))
             if (auto *e = qobject_cast<QLineEdit *>(it.value()))
@@ -360,6 +375,7 @@ void TfrmReport::btnHistoryReportClick()
     m_data.startQuery();
     const QString start = startText();
     const QString end = endText();
+    m_queried = true;
     if (m_link)
         m_link->send(ServerFrames::historyQuery(netD().OperateUserName, lblReportBooster->text(), start, end));
     const report::LabelUnit unit = report::chooseLabelUnit(start, end);
@@ -372,10 +388,9 @@ void TfrmReport::ServerCdsHistoryQuery(const QString &payload)
 {
     if (payload.isEmpty())
         return;
-    const bool complete = m_data.parseReply(payload, netD().catalogue);
+    m_data.parseReply(payload, netD().catalogue);
     redrawAll();
-    if (complete)
-        display();
+    display();
 }
 
 void TfrmReport::display()
@@ -384,6 +399,12 @@ void TfrmReport::display()
         if (auto *e = qobject_cast<QLineEdit *>(control(name)))
             e->setText(value);
     };
+    if (m_data.skipped > 0) {
+        lblReportSkipped->setText(QStringLiteral("%1 reading(s) not charted (%2 with the device's error mark)")
+                                      .arg(m_data.skipped)
+                                      .arg(m_data.errorMarked));
+        lblReportSkipped->show();
+    }
     for (const report::Series &s : m_data.series) {
         const QString &code = s.ParameterCode;
         text(QStringLiteral("edt") + code, report::generalNumber(s.LastValue));
@@ -485,8 +506,41 @@ void TfrmReport::ShapeMouseUp(ReportIndicator *shape)
     dialogs().showModal(m_alert);
 }
 
+bool TfrmReport::escapeKey(QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Escape)
+        return false;
+    if (event->type() == QEvent::KeyPress) {
+        m_escapeDown = true;
+    } else if (!key->isAutoRepeat()) {
+        const bool close = m_escapeDown;
+        m_escapeDown = false;
+        if (close)
+            reject();
+    }
+    key->accept();
+    return true;
+}
+
+void TfrmReport::keyPressEvent(QKeyEvent *event)
+{
+    if (!escapeKey(event))
+        QDialog::keyPressEvent(event);
+}
+
+void TfrmReport::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!escapeKey(event))
+        QDialog::keyReleaseEvent(event);
+}
+
 bool TfrmReport::eventFilter(QObject *watched, QEvent *event)
 {
+    if (isVisible() && escapeKey(event))
+        return true;
     if (event->type() == QEvent::KeyPress && (watched == dtpReportStartDate || watched == dtpReportEndDate)) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool navigation = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Left

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QDateEdit;
+class QKeyEvent;
 class QLabel;
 class QLineSeries;
 class QPushButton;
@@ -77,9 +78,13 @@ public:
     QTimeEdit *dtpReportEndTime = nullptr;
     QPushButton *btnHistoryReport = nullptr;
     QTabWidget *pcReport = nullptr;
+    // How many readings of the reply could not be charted; hidden when none.
+    QLabel *lblReportSkipped = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     struct ChartSlot
@@ -105,4 +110,7 @@ private:
     QList<QLabel *> m_unitCaptions;
     QList<ReportIndicator *> m_indicators;
     bool m_redrawing = false;
+    bool m_queried = false;   // a "Query" of this window was sent since it was shown
+    bool m_escapeDown = false; // Escape was pressed in this window
+    bool escapeKey(QEvent *event);
 };

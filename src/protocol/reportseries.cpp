@@ -153,6 +153,8 @@ void Data::clear()
         s.SeriesColor = Colour::Black;
         s.ShowColor = Colour::Green;
     }
+    skipped = 0;
+    errorMarked = 0;
 }
 
 void Data::startQuery()
@@ -171,6 +173,17 @@ bool Data::parseLine(QStringView code, const QString &value, const QString &time
     if (it == m_byCode.cend())
         return true;
     const QString label = pointLabel(time, xTypeFlag).leftJustified(2, QChar(u' '), true);
+    if (value != QLatin1String("Normal") && value != QLatin1String("Alert")) {
+        // Readings are written with "." whatever the user's regional settings.
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (!ok || !std::isfinite(d)) {
+            ++skipped;
+            if (value.endsWith(u'!'))
+                ++errorMarked;
+            return false;
+        }
+    }
     for (const int index : *it) {
         Series &s = series[size_t(index)];
         bool alarm = false;
@@ -185,12 +198,7 @@ bool Data::parseLine(QStringView code, const QString &value, const QString &time
             s.ShowColor = Colour::Red;
             alarm = true;
         }
-        // Readings are written with "." whatever the user's regional settings.
-        bool ok = false;
-        const double d = text.toDouble(&ok);
-        if (!ok || !std::isfinite(d))
-            return false;
-        const float v = float(d);
+        const float v = float(text.toDouble());
         s.xValue += 1;
         s.LastValue = v;
         s.y.push_back(v);
@@ -214,20 +222,20 @@ bool Data::parseLine(QStringView code, const QString &value, const QString &time
     return true;
 }
 
-bool Data::parseReply(const QString &payload, const Catalogue &catalogue)
+qsizetype Data::parseReply(const QString &payload, const Catalogue &catalogue)
 {
+    const qsizetype before = skipped;
     if (payload.isEmpty())
-        return true;
+        return 0;
     for (const historyreply::Record &r : historyreply::split(payload)) {
         const TCommPackList items = ResolveCommPack(r.body.toString(), r.type.toString(), catalogue);
         if (items.isEmpty())
             continue;
         const QString time = r.time.toString();
         for (const TCommPackInfo &item : items)
-            if (!parseLine(item.ParamCode, item.DestContent.trimmed(), time))
-                return false;
+            parseLine(item.ParamCode, item.DestContent.trimmed(), time);
     }
-    return true;
+    return skipped - before;
 }
 
 QString generalNumber(float value)
@@ -292,8 +300,7 @@ std::vector<qsizetype> decimate(const std::vector<float> &y, const std::vector<C
                     if (y[size_t(i)] > y[size_t(maxI)])
                         maxI = i;
                 }
-                if (coloured && (colours[size_t(i)] == Colour::Red
-                                 || (i > 0 && colours[size_t(i)] != colours[size_t(i - 1)]))) {
+                if (coloured && i > 0 && colours[size_t(i)] != colours[size_t(i - 1)]) {
                     out.push_back(i);
                     if (i > 0)
                         out.push_back(i - 1);

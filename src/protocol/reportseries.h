@@ -84,12 +84,18 @@ public:
 
     int xTypeFlag = 18;
 
-    // One reading: every series whose code begins with code gets a point. False when
-    // the value is neither "Normal", "Alert" nor a number: handling stops there.
+    // Readings passed over since the last clear: values with the device's error mark ("!")
+    // and values that are neither "Normal", "Alert" nor a number. One stored reading with
+    // a fault must not cost the rest of the range its points.
+    qsizetype skipped = 0;
+    qsizetype errorMarked = 0; // the part of skipped that carried the error mark
+
+    // One reading: every series whose code begins with code gets a point. False (and
+    // counted in skipped) when the value is neither "Normal", "Alert" nor a number.
     bool parseLine(QStringView code, const QString &value, const QString &time);
-    // Resolves every record of a code-18 reply and parses its items in order; false when
-    // a value stopped it (points added so far stay).
-    bool parseReply(const QString &payload, const Catalogue &catalogue);
+    // Resolves every record of a code-18 reply and parses its items in order, passing
+    // over the readings parseLine refuses. Returns how many it passed over.
+    qsizetype parseReply(const QString &payload, const Catalogue &catalogue);
 
     // Indices of the series of a parameter code (four digits).
     QList<int> seriesOf(QStringView code) const { return m_byCode.value(code.toString()); }
@@ -105,9 +111,9 @@ QString twoDecimals(double value);
 
 // Which points of a series to draw in a chart whose x axis shows [xFrom, xTo] in `columns`
 // pixel columns (x of point i is i + 1): all of them when they are few; otherwise per
-// column the lowest and the highest point, every red point and every point whose colour
-// differs from the one before it (alarms and where they start and end), and the nearest
-// point outside each end.
+// column the lowest and the highest point, every point whose colour differs from the one
+// before it together with that one (where alarms start and end; a month-long alarm costs
+// no more than a quiet month), and the nearest point outside each end.
 // Ascending indices.
 std::vector<qsizetype> decimate(const std::vector<float> &y, const std::vector<Colour> &colours,
                                 double xFrom, double xTo, int columns);

@@ -250,13 +250,15 @@ private slots:
         QTest::addColumn<QString>("end");
         QTest::addColumn<int>("flag");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("days") << "03/01/2024 10:00:00" << "03/05/2024 09:00:00" << 4 << "Day";
-        QTest::newRow("years") << "12/31/2023 10:00:00" << "12/31/2024 10:00:00" << 9 << "Year";
-        QTest::newRow("months") << "03/01/2024 10:00:00" << "04/01/2024 10:00:00" << 1 << "Month";
-        QTest::newRow("hours") << "03/01/2024 10:00:00" << "03/01/2024 12:00:00" << 12 << "Hour";
-        QTest::newRow("minutes") << "03/01/2024 10:00:00" << "03/01/2024 10:30:00" << 15 << "Minute";
-        QTest::newRow("within a minute") << "03/01/2024 10:00:05" << "03/01/2024 10:00:55" << 18 << "Second";
-        QTest::newRow("other separators") << "03.01.2024 10.00.00" << "03.05.2024 10.00.00" << 4 << "Day";
+        // The label of a reading taken at 03/04/2024 10:20:30 (dots in the last row).
+        QTest::addColumn<QString>("label");
+        QTest::newRow("days") << "03/01/2024 10:00:00" << "03/05/2024 09:00:00" << 4 << "Day" << "04";
+        QTest::newRow("years") << "12/31/2023 10:00:00" << "12/31/2024 10:00:00" << 9 << "Year" << "24";
+        QTest::newRow("months") << "03/01/2024 10:00:00" << "04/01/2024 10:00:00" << 1 << "Month" << "03";
+        QTest::newRow("hours") << "03/01/2024 10:00:00" << "03/01/2024 12:00:00" << 12 << "Hour" << "10";
+        QTest::newRow("minutes") << "03/01/2024 10:00:00" << "03/01/2024 10:30:00" << 15 << "Minute" << "20";
+        QTest::newRow("within a minute") << "03/01/2024 10:00:05" << "03/01/2024 10:00:55" << 18 << "Second" << "30";
+        QTest::newRow("other separators") << "03.01.2024 10.00.00" << "03.05.2024 10.00.00" << 4 << "Day" << "04";
     }
     void labelUnit()
     {
@@ -267,7 +269,15 @@ private slots:
         const report::LabelUnit u = report::chooseLabelUnit(start, end);
         QCOMPARE(u.xTypeFlag, flag);
         QCOMPARE(u.caption, caption);
-        QCOMPARE(report::pointLabel(u"03/04/2024 10:20:30", flag).size(), 2);
+        QFETCH(QString, label);
+        const QString time = start.contains(u'.') ? QStringLiteral("03.04.2024 10.20.30") : QStringLiteral("03/04/2024 10:20:30");
+        QCOMPARE(report::pointLabel(time, u.xTypeFlag), label);
+        // The same label on the point a reading of that time adds.
+        report::Data d;
+        d.startQuery();
+        d.xTypeFlag = u.xTypeFlag;
+        QVERIFY(d.parseLine(u"0470", "12", time));
+        QCOMPARE(d.series[size_t(d.seriesOf(u"0470").first())].label(0), label);
     }
 
     void seriesTable()
@@ -338,22 +348,54 @@ private slots:
         QCOMPARE(s.AllValue, 26.f);
         QCOMPARE(s.xValue, 4.f);
         QCOMPARE(s.LastValue, 3.f);
-        // A value with an error mark stops the handling; points before it stay.
+        // A value with an error mark, or one that is no number, adds no point, changes
+        // nothing and is counted.
         QVERIFY(!d.parseLine(u"0470", "12!", "t5"));
-        QCOMPARE(s.pointCount(), 4);
         QVERIFY(!d.parseLine(u"0470", "ON", "t5"));
-        // Codes no series charts are passed over.
+        QCOMPARE(s.pointCount(), 4);
+        QCOMPARE(s.xValue, 4.f);
+        QCOMPARE(s.LastValue, 3.f);
+        QCOMPARE(s.MaxValue, 9.f);
+        QCOMPARE(d.skipped, qsizetype(2));
+        QCOMPARE(d.errorMarked, qsizetype(1));
+        // Codes no series charts are passed over without counting.
         QVERIFY(d.parseLine(u"0999", "junk", "t5"));
+        QCOMPARE(d.skipped, qsizetype(2));
+        d.clear();
+        QCOMPARE(d.skipped, qsizetype(0));
+        QCOMPARE(d.errorMarked, qsizetype(0));
     }
 
-    void parseReplyStopsAtBadValue()
+    // An alert, a value the device marked as an error, then more readings: the readings
+    // after the bad one are charted, the indicator stays red and the statistics cover
+    // every good reading.
+    void parseReplyPassesOverBadValue()
     {
         report::Data d;
         d.startQuery();
-        const QString good = record(obj("0471", "0C") + obj("0354", "01"), "Dock", "03/01/2024 10:00:00");
-        QVERIFY(d.parseReply(good + ";@" + good, m_small));
-        QCOMPARE(d.series[size_t(d.seriesOf(u"0471").first())].pointCount(), 2);
-        QCOMPARE(d.series[size_t(d.seriesOf(u"0354").first())].ShowColor, report::Colour::Red);
+        d.xTypeFlag = 4;
+        const QString payload = record(obj("0471", "0C") + obj("0354", "01"), "Dock", "03/01/2024 10:00:00") + ";@"
+            + record(obj("1471", "0A") + obj("0470", "05"), "Dock", "03/02/2024 10:00:00") + ";@"
+            + record(obj("0471", "02") + obj("0354", "00"), "Dock", "03/03/2024 10:00:00") + ";@"
+            + record(obj("0471", "07"), "Dock", "03/04/2024 10:00:00");
+        QCOMPARE(d.parseReply(payload, m_small), qsizetype(1));
+        QCOMPARE(d.skipped, qsizetype(1));
+        QCOMPARE(d.errorMarked, qsizetype(1));
+        const report::Series &att = d.series[size_t(d.seriesOf(u"0471").first())];
+        QCOMPARE(att.y, std::vector<float>({12, 2, 7}));
+        QCOMPARE(att.label(2), QString("04"));
+        QCOMPARE(att.xValue, 3.f);
+        QCOMPARE(att.LastValue, 7.f);
+        QCOMPARE(att.MaxValue, 12.f);
+        QCOMPARE(att.MinValue, 2.f);
+        QCOMPARE(att.MinDate, QString("03/03/2024 10:00:00"));
+        QCOMPARE(att.AllValue, 21.f);
+        // The reading in the same record as the bad one still counts.
+        QCOMPARE(d.series[size_t(d.seriesOf(u"0470").first())].y, std::vector<float>({5}));
+        const report::Series &alarm = d.series[size_t(d.seriesOf(u"0354").first())];
+        QCOMPARE(alarm.y, std::vector<float>({1, 0}));
+        QCOMPARE(alarm.ShowColor, report::Colour::Red);
+        QCOMPARE(report::twoDecimals(double(att.AllValue) / double(att.xValue)), QString("7"));
     }
 
     void numberFormats_data()
@@ -389,6 +431,8 @@ private slots:
         y[30000] = -99;
         for (int i = 20000; i < 20003; ++i) // a short alarm
             colours[size_t(i)] = report::Colour::Red;
+        for (int i = 32000; i < 42000; ++i) // a long one
+            colours[size_t(i)] = report::Colour::Red;
         const int columns = 400;
         const std::vector<qsizetype> keep = report::decimate(y, colours, 1, n, columns);
         QVERIFY(qsizetype(keep.size()) <= 2 * columns + 8);
@@ -396,7 +440,8 @@ private slots:
         const auto kept = [&](qsizetype i) { return std::binary_search(keep.begin(), keep.end(), i); };
         QVERIFY(kept(12345));
         QVERIFY(kept(30000));
-        for (qsizetype i = 19999; i <= 20003; ++i)
+        // Where each alarm starts and ends, with the point on the other side.
+        for (const qsizetype i : {19999, 20000, 20002, 20003, 31999, 32000, 41999, 42000})
             QVERIFY2(kept(i), qPrintable(QString::number(i)));
         // Every column's lowest and highest value is among the points drawn.
         const double width = double(n - 1) / columns;

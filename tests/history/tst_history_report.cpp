@@ -7,6 +7,7 @@
 #include "ScriptedDialogs.h"
 #include "history/AlertReportF.h"
 #include "history/HistoryF.h"
+#include "history/HistoryTableModel.h"
 #include "history/HistoryWindows.h"
 #include "history/ReportChartView.h"
 #include "history/ReportF.h"
@@ -183,11 +184,16 @@ private slots:
         QCOMPARE(r->data().series[size_t(i0470)].xValue, 20000.f);
         // The alarm's start and end are drawn in their colours.
         QLineSeries *alarm = r->lineSeries(seriesIndex("0354"));
-        int red = 0;
-        for (int k = 0; k < alarm->count(); ++k)
-            if (alarm->pointConfiguration(k).value(QXYSeries::PointConfiguration::Color).value<QColor>() == QColor(255, 0, 0))
-                ++red;
-        QCOMPARE(red, 4); // three alerts and the normal point that ends them
+        const auto colourAt = [alarm](double x) {
+            for (int k = 0; k < alarm->count(); ++k)
+                if (alarm->at(k).x() == x)
+                    return alarm->pointConfiguration(k).value(QXYSeries::PointConfiguration::Color).value<QColor>();
+            return QColor();
+        };
+        QCOMPARE(colourAt(15000), QColor(0, 128, 0)); // the last normal point before the alarm
+        QCOMPARE(colourAt(15001), QColor(255, 0, 0)); // the first alert
+        QCOMPARE(colourAt(15004), QColor(255, 0, 0)); // the normal reading that ends it, still red
+        QCOMPARE(colourAt(15005), QColor(0, 128, 0));
 
         // Zooming in draws the points of the range at the same density.
         view->xAxis()->setRange(12000, 12400);
@@ -213,6 +219,150 @@ private slots:
         a->resize(1000, 640);
         QVERIFY(QTest::qWaitForWindowExposed(a));
         QVERIFY(a->grab().save(out + "/alert-state.png"));
+    }
+
+    // A month-long alarm is reduced like any other series: its start and end, not every
+    // red point.
+    void longAlarmReducedForDrawing()
+    {
+        ScriptedDialogs boxes;
+        HistoryWindowFixture fx;
+        QVERIFY(fx.setUp());
+        QWidget parent;
+        HistoryWindows hw(&fx.link, &parent);
+        TfrmReport *r = openReport(hw, boxes);
+        QVERIFY(r);
+        r->resize(1280, 900);
+        QTest::mouseClick(r->btnHistoryReport, Qt::LeftButton);
+        QString payload;
+        for (int i = 0; i < 20000; ++i)
+            payload += record(obj("0354", i >= 1000 && i < 19000 ? "01" : "00"), "Dock Booster", "03/02/2024 10:00:00") + ";@";
+        r->ServerCdsHistoryQuery(payload);
+        ReportChartView *view = r->chartView(0, 6);
+        QVERIFY(view);
+        QLineSeries *alarm = r->lineSeries(seriesIndex("0354"));
+        QVERIFY2(alarm->count() <= 2 * view->plotColumns() + 8, qPrintable(QString::number(alarm->count())));
+        const auto colourAt = [alarm](double x) {
+            for (int k = 0; k < alarm->count(); ++k)
+                if (alarm->at(k).x() == x)
+                    return alarm->pointConfiguration(k).value(QXYSeries::PointConfiguration::Color).value<QColor>();
+            return QColor();
+        };
+        QCOMPARE(colourAt(1000), QColor(0, 128, 0));
+        QCOMPARE(colourAt(1001), QColor(255, 0, 0));
+        QCOMPARE(colourAt(19001), QColor(255, 0, 0));
+        QCOMPARE(colourAt(19002), QColor(0, 128, 0));
+    }
+
+    // An error-marked reading in the middle of a reply costs only itself: the readings
+    // after it are charted, the alarm seen before it keeps its red indicator, the boxes
+    // are filled and the window says how many readings it passed over.
+    void errorMarkedReadingSkipped()
+    {
+        ScriptedDialogs boxes;
+        HistoryWindowFixture fx;
+        QVERIFY(fx.setUp());
+        QWidget parent;
+        HistoryWindows hw(&fx.link, &parent);
+        TfrmReport *r = openReport(hw, boxes);
+        QVERIFY(r);
+        QTest::mouseClick(r->btnHistoryReport, Qt::LeftButton);
+        QVERIFY(fx.nextFrame().startsWith("*18alice;@Dock Booster;@"));
+        QVERIFY(r->lblReportSkipped->isHidden());
+        // Alert, then 0471 with the device's error mark (code digit 1), then more readings.
+        const QString payload = record(obj("0354", "01") + obj("0471", "05"), "Dock Booster", "03/01/2024 10:00:00")
+            + ";@" + record(obj("1471", "0C"), "Dock Booster", "03/02/2024 10:00:00") + ";@"
+            + record(obj("0471", "07") + obj("0354", "00"), "Dock Booster", "03/03/2024 10:00:00") + ";@"
+            + record(obj("0471", "03"), "Dock Booster", "03/04/2024 10:00:00");
+        fx.reply("*18" + payload + "*");
+        QTRY_COMPARE(r->data().series[size_t(seriesIndex("0471"))].pointCount(), 3);
+        QCOMPARE(r->lineSeries(seriesIndex("0471"))->count(), 3);
+        QCOMPARE(r->lineSeries(seriesIndex("0471"))->at(2).y(), 3.0);
+        QCOMPARE(text(r, "edt0471"), QString("3"));
+        QCOMPARE(text(r, "edtMax0471"), QString("7"));
+        QCOMPARE(text(r, "edtMin0471"), QString("3"));
+        QCOMPARE(text(r, "edtAverage0471"), QString("5"));
+        QCOMPARE(r->control("lblMax0471")->toolTip(), QString("03/03/2024 10:00:00"));
+        QCOMPARE(qobject_cast<ReportIndicator *>(r->control("Shape0354"))->colour(), QColor(255, 0, 0));
+        QCOMPARE(qobject_cast<ReportIndicator *>(r->control("Shape0350"))->colour(), QColor(0, 128, 0));
+        QCOMPARE(r->data().skipped, qsizetype(1));
+        QVERIFY(!r->lblReportSkipped->isHidden());
+        QCOMPARE(r->lblReportSkipped->text(), QString("1 reading(s) not charted (1 with the device's error mark)"));
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.lastText()));
+    }
+
+    // The history list asked for a range whose reply comes in several frames; the report
+    // is opened after the first: the rest still goes to the list. The report's own query
+    // gets its own reply.
+    void historyReplyInPiecesStaysWithTheList()
+    {
+        ScriptedDialogs boxes;
+        HistoryWindowFixture fx;
+        QVERIFY(fx.setUp());
+        QWidget parent;
+        HistoryWindows hw(&fx.link, &parent);
+        TfrmHistory *h = hw.history();
+        hw.openHistoryQuery("Dock Booster");
+        QVERIFY(h->isVisible());
+        QTest::mouseClick(h->PageControl1->tabBar(), Qt::LeftButton, {}, h->PageControl1->tabBar()->tabRect(1).center());
+        QCOMPARE(h->cboQueryBooster->currentText(), QString("Dock Booster"));
+        QTest::mouseClick(h->btnHistoryQuery, Qt::LeftButton);
+        QVERIFY(fx.nextFrame().startsWith("*18alice;@Dock Booster;@"));
+        fx.reply("*18" + record(obj("0471", "05"), "Dock Booster", "03/01/2024 10:00:00") + "*");
+        QTRY_COMPARE(h->queryModel()->rowCount(), 1);
+
+        QTest::mouseClick(h->btnReport, Qt::LeftButton);
+        TfrmReport *r = hw.report();
+        QVERIFY(boxes.modalShown.contains(r));
+        QVERIFY(r->isVisible());
+        fx.reply("*18" + record(obj("0471", "06"), "Dock Booster", "03/01/2024 10:01:00") + "*");
+        fx.reply("*18" + record(obj("0471", "07"), "Dock Booster", "03/01/2024 10:02:00") + "*");
+        QTRY_COMPARE(h->queryModel()->rowCount(), 3);
+        QCOMPARE(r->data().series[size_t(seriesIndex("0471"))].pointCount(), 0);
+
+        QTest::mouseClick(r->btnHistoryReport, Qt::LeftButton);
+        QVERIFY(fx.nextFrame().startsWith("*18alice;@Dock Booster;@"));
+        fx.reply("*18" + record(obj("0471", "08"), "Dock Booster", "03/01/2024 10:03:00") + "*");
+        QTRY_COMPARE(r->data().series[size_t(seriesIndex("0471"))].pointCount(), 1);
+        QCOMPARE(h->queryModel()->rowCount(), 3);
+    }
+
+    // Escape closes the window it was pressed in: the report opened over the history
+    // window closes alone, and the alert states opened over the report close alone. The
+    // key's release goes to whichever window is on top once the press has been handled.
+    void escapeClosesOnlyTheTopWindow()
+    {
+        ScriptedDialogs boxes;
+        HistoryWindowFixture fx;
+        QVERIFY(fx.setUp());
+        QWidget parent;
+        HistoryWindows hw(&fx.link, &parent);
+        TfrmHistory *h = hw.history();
+        hw.openHistoryRecord();
+        QVERIFY(h->isVisible());
+        TfrmReport *r = openReport(hw, boxes);
+        QVERIFY(r && r->isVisible());
+        const auto escape = [](QWidget *window, QWidget *below) {
+            QWidget *target = window->focusWidget() ? window->focusWidget() : window;
+            QTest::keyPress(target, Qt::Key_Escape);
+            QTest::keyRelease(window->isVisible() ? target : below, Qt::Key_Escape);
+        };
+
+        // The alert states over the report.
+        QTest::mouseClick(qobject_cast<ReportIndicator *>(r->control("Shape0354")), Qt::LeftButton);
+        TfrmAlertReport *a = hw.alertReport();
+        QVERIFY(a->isVisible());
+        escape(a, r->focusWidget() ? r->focusWidget() : r);
+        QVERIFY(!a->isVisible());
+        QVERIFY(r->isVisible());
+
+        r->btnHistoryReport->setFocus();
+        escape(r, h->focusWidget() ? h->focusWidget() : h);
+        QVERIFY(!r->isVisible());
+        QVERIFY(h->isVisible());
+        // The history window still closes on its own Escape.
+        escape(h, &parent);
+        QVERIFY(!h->isVisible());
     }
 };
 
