@@ -1,6 +1,7 @@
 #include "ServerStore.h"
 
 #include "SimServerLog.h"
+#include "protocol/equipmentrecords.h"
 
 #include <QAtomicInt>
 #include <QSqlError>
@@ -59,6 +60,14 @@ bool badText(const QString &s)
         if (c.unicode() < 0x20)
             return true;
     return s.contains(QLatin1Char('*')) || s.contains(QStringLiteral(";@")) || s.contains(QStringLiteral("%@%"));
+}
+
+// A booster's name and address travel in the list replies (records "##@@", fields ";@"),
+// the history replies (fields "#@") and the client's folder lists ("##", "&&"): one
+// holding such a separator would shift every field after it for every reader.
+bool badBoosterText(const QString &s)
+{
+    return badText(s) || !equipmentrecords::separatorIn(s).isEmpty();
 }
 
 } // namespace
@@ -396,8 +405,8 @@ QString ServerStore::createFolder(const QString &user, const QString &folder)
 QString ServerStore::addBooster(const QString &user, const QString &folder, const QString &code,
                                 const QString &name, const QString &address, const QString &type)
 {
-    if (code.trimmed().isEmpty() || name.trimmed().isEmpty() || badText(code) || badText(name)
-        || badText(address) || badText(folder) || !account(user))
+    if (code.trimmed().isEmpty() || name.trimmed().isEmpty() || badBoosterText(code) || badBoosterText(name)
+        || badBoosterText(address) || badText(folder) || !account(user))
         return QStringLiteral("04");
     if (const auto existing = boosterByCode(code))
         return QStringLiteral("01") + existing->name;
@@ -421,7 +430,7 @@ QString ServerStore::addBooster(const QString &user, const QString &folder, cons
 QString ServerStore::modifyBooster(const QString &user, const QString &code, const QString &name,
                                    const QString &address)
 {
-    if (code.isEmpty() || name.trimmed().isEmpty() || badText(name) || badText(address))
+    if (code.isEmpty() || name.trimmed().isEmpty() || badBoosterText(name) || badBoosterText(address))
         return QStringLiteral("02");
     const auto same = boosterByName(user, name);
     if (same && same->code != code)

@@ -279,6 +279,8 @@ void TfrmAddEquipment::showEvent(QShowEvent *event)
 void TfrmAddEquipment::FormShow()
 {
     Comm1->close();
+    // An answer that never came must not lock the button for good.
+    btnAdd->setEnabled(true);
     AddEquipmentWindowTextDisplay();
     const bool remote = netD().RemoteMode;
     lblCom->setVisible(remote);
@@ -548,6 +550,9 @@ void TfrmAddEquipment::btnAddClick()
         return;
     }
     m_sent = Sent{code, name, address};
+    // One registration at a time: a second press would send the request again, and its
+    // answer ("already used") would follow the first one's "Booster Added.".
+    btnAdd->setEnabled(false);
 }
 
 void TfrmAddEquipment::ServerCdsAddEquipment(const QString &payload)
@@ -556,6 +561,7 @@ void TfrmAddEquipment::ServerCdsAddEquipment(const QString &payload)
     // A reply nobody asked for (another window's, or a late one) changes nothing.
     if (!m_sent)
         return;
+    btnAdd->setEnabled(true);
     const Sent sent = *m_sent;
     switch (equipmentrecords::addReplyKind(payload)) {
     case AddReply::OneBoosterPerUnit:

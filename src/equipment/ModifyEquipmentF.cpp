@@ -6,6 +6,7 @@
 #include "protocol/equipmentrecords.h"
 #include "protocol/serverframes.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -109,22 +110,61 @@ void TfrmModifyEquipment::ModifyEquipmentWindowTextDisplay()
     btnModify->setText(QStringLiteral("Edit"));
 }
 
+namespace {
+
+// Keeps the user's clicks and keys out of every window while the edit window waits for
+// the unit: a click into the tree then would select another booster, whose name would
+// show beside the first one's unit.
+class UserInputHold : public QObject
+{
+public:
+    UserInputHold() { qApp->installEventFilter(this); }
+    ~UserInputHold() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
 void TfrmModifyEquipment::miModifyEquipmentClick()
 {
     // Events run during the wait: a second click must not open it twice.
     if (m_opening || isVisible())
         return;
     m_opening = true;
+    // The booster is fixed here, before the wait: the window edits the booster that was
+    // selected when the user asked, whatever happens meanwhile.
+    const NetD &d = netD();
+    m_booster = Sent{d.OperateEquipmentCode, d.OperateEquipmentName, d.OperateInstallAddress};
     if (m_context.setCheckEquipmentProperty)
         m_context.setCheckEquipmentProperty(true);
     if (m_context.sendDataToAdd)
         m_context.sendDataToAdd(QStringLiteral("02"), QLatin1String(equipmentrecords::ModifyQueryItems));
-    // Answers that come during the wait already fill the boxes.
-    Waits::wait(OpenWaitMs);
-    const NetD &d = netD();
-    edt0022->setText(d.OperateEquipmentCode);
-    edtEquipmentName->setText(d.OperateEquipmentName);
-    meoInstallAddress->setPlainText(d.OperateInstallAddress);
+    {
+        // Answers that come during the wait already fill the boxes.
+        const UserInputHold hold;
+        Waits::wait(OpenWaitMs);
+    }
+    edt0022->setText(m_booster.code);
+    edtEquipmentName->setText(m_booster.name);
+    meoInstallAddress->setPlainText(m_booster.address);
     m_opening = false;
     dialogs().showModal(this);
 }
@@ -149,12 +189,12 @@ void TfrmModifyEquipment::btnModifyClick()
         return;
     }
     const NetD &d = netD();
-    const QString frame = ServerFrames::modifyEquipment(d.OperateUserName, d.OperateEquipmentCode, name, address);
+    const QString frame = ServerFrames::modifyEquipment(d.OperateUserName, m_booster.code, name, address);
     if (frame.isEmpty() || !m_context.send || !m_context.send(frame)) {
         dialogs().error(this, QStringLiteral("Edit failed."));
         return;
     }
-    m_sent = Sent{d.OperateEquipmentCode, name, address};
+    m_sent = Sent{m_booster.code, name, address};
 }
 
 void TfrmModifyEquipment::ServerCdsModifyEquipment(const QString &payload)
@@ -184,6 +224,9 @@ void TfrmModifyEquipment::ServerCdsModifyEquipment(const QString &payload)
             m_context.updateSelectedBooster(sent.name, sent.code + u'@' + d.OperateEquipmentType + sent.address + u'*');
         if (m_context.showBoosterLine)
             m_context.showBoosterLine(d.OperateEquipmentType, sent.name, sent.address);
+    } else if (m_context.reloadTree) {
+        // The renamed booster's node is not the selected one: the tree is read again.
+        m_context.reloadTree(d.OperateUserName);
     }
     edtEquipmentName->clear();
     meoInstallAddress->clear();

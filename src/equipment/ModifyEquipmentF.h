@@ -66,6 +66,7 @@ private:
         QString code, name, address;
     };
     std::optional<Sent> m_sent;
+    Sent m_booster; // the booster being edited, fixed when the window was asked for
 };
 
 // The one edit window (nullptr before it is created).

@@ -6,19 +6,46 @@ const char *const ModifyQueryItems =
     "170A0000000000000000000000000000000000000000001B2200000000000000000000000000000000000000000000000000"
     "1730000000000000000000000000000000000000000000093701000000000000";
 
+const QStringList &boosterSeparators()
+{
+    static const QStringList separators{QStringLiteral("##@@"), QStringLiteral(";@"), QStringLiteral("#@"),
+                                        QStringLiteral("##"),   QStringLiteral("&&"), QStringLiteral("*")};
+    return separators;
+}
+
+QString separatorIn(const QString &text)
+{
+    for (const QString &s : boosterSeparators())
+        if (text.contains(s))
+            return s;
+    return {};
+}
+
+bool hasControlCharacter(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20)
+            return true;
+    return false;
+}
+
 FieldProblem checkBoosterFields(const QString &name, const QString &address)
 {
-    const QString separator = QStringLiteral(";@");
     if (name.isEmpty())
         return {BoosterField::Name, QStringLiteral("Please input booster name.")};
     if (name.contains(u'*'))
         return {BoosterField::Name, QStringLiteral("Booster name cannot contain '*' char.")};
     if (address.contains(u'*'))
         return {BoosterField::Address, QStringLiteral("InstallAddress cannot contain '*' char.")};
-    if (name.contains(separator))
-        return {BoosterField::Name, QStringLiteral("Booster name cannot contain ';@'.")};
-    if (address.contains(separator))
-        return {BoosterField::Address, QStringLiteral("InstallAddress cannot contain ';@'.")};
+    if (const QString s = separatorIn(name); !s.isEmpty())
+        return {BoosterField::Name, QStringLiteral("Booster name cannot contain '%1'.").arg(s)};
+    if (const QString s = separatorIn(address); !s.isEmpty())
+        return {BoosterField::Address, QStringLiteral("InstallAddress cannot contain '%1'.").arg(s)};
+    if (hasControlCharacter(name))
+        return {BoosterField::Name, QStringLiteral("Booster name cannot contain line breaks or control characters.")};
+    if (hasControlCharacter(address))
+        return {BoosterField::Address,
+                QStringLiteral("InstallAddress cannot contain line breaks or control characters.")};
     return {};
 }
 

@@ -21,8 +21,18 @@ struct FieldProblem
     QString message; // an information box; "" when the values can be sent
 };
 
-// In this order: the name empty, a "*" in the name, a "*" in the address, then the
-// field separator ";@" in either (it would shift the fields of the frame).
+// Texts that cut the frames and lists a booster's name and address travel in: the frame
+// flag "*", the list separators "##@@" and ";@", the history reply's field separator "#@",
+// and "##" and "&&" of the folder-content list. Longest first, so that a message names
+// the whole separator.
+const QStringList &boosterSeparators();
+// The first separator that text holds; "" when none.
+QString separatorIn(const QString &text);
+// A character below U+0020 (a pasted line break, a tab); the server refuses them.
+bool hasControlCharacter(const QString &text);
+
+// In this order: the name empty, a "*" in the name, a "*" in the address, then any other
+// separator in the name, in the address, then a control character in either.
 FieldProblem checkBoosterFields(const QString &name, const QString &address);
 
 // The server's answer to an add request.

@@ -81,6 +81,12 @@ TfrmRouterManagement::TfrmRouterManagement(RouterStore *store, TfrmRouterOperate
     layout->addLayout(right, 3);
 
     connect(lstRouter, &QListWidget::itemClicked, this, [this] { lstRouterClick(); });
+    // Whatever moves the current row (arrow keys, a right click) refills the boxes, so
+    // that Modify always starts from the router it will rewrite.
+    connect(lstRouter, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && lstRouter->isEnabled())
+            lstRouterClick();
+    });
     connect(lstRouter, &QListWidget::itemDoubleClicked, this, [this] { miSelectHostClick(); });
     connect(lstRouter, &QListWidget::customContextMenuRequested, this, &TfrmRouterManagement::showPopup);
     connect(btnAdd, &QPushButton::clicked, this, &TfrmRouterManagement::btnAddClick);
@@ -178,6 +184,8 @@ void TfrmRouterManagement::btnAddClick()
 
 bool TfrmRouterManagement::checkBoxes(const QStringList &lines, int skipIndex)
 {
+    // Blanks around a name would make two entries that look the same.
+    edtName->setText(edtName->text().trimmed());
     if (edtName->text().isEmpty()) {
         dialogs().information(this, QStringLiteral("Please enter name."));
         edtName->setFocus();
@@ -197,6 +205,12 @@ bool TfrmRouterManagement::checkBoxes(const QStringList &lines, int skipIndex)
             box->setFocus();
             return false;
         }
+    }
+    // The list marks the current router with it; a name holding it could not be found again.
+    if (edtName->text().contains(routerfile::CurrentMark)) {
+        dialogs().information(this, QStringLiteral("The name may not contain \"%1\".").arg(routerfile::CurrentMark));
+        edtName->setFocus();
+        return false;
     }
     switch (routerfile::findDuplicate(lines, edtName->text(), edtHost->text(), skipIndex)) {
     case routerfile::Duplicate::Name:

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <tuple>
+
 using namespace eqfix;
 
 class TestEquipmentAdd : public QObject
@@ -109,11 +111,33 @@ private slots:
         QCOMPARE(boxes.lastText(), QStringLiteral("Booster name cannot contain ';@'."));
         QCOMPARE(add->focusWidget(), add->edtEquipmentName);
 
-        // A name alice uses already.
+        // Separators of the lists the name and address travel in.
+        const QList<std::tuple<QString, QString, QString>> hostile{
+            {"Lab##@@Booster", "", "Booster name cannot contain '##@@'."},
+            {"Lab#@Booster", "", "Booster name cannot contain '#@'."},
+            {"Lab&&Booster", "", "Booster name cannot contain '&&'."},
+            {"Lab Booster", "Bench##@@3", "InstallAddress cannot contain '##@@'."},
+            {"Lab Booster", "Bench&&3", "InstallAddress cannot contain '&&'."},
+        };
+        for (const auto &[name, address, message] : hostile) {
+            add->edtEquipmentName->clear();
+            add->meoInstallAddress->clear();
+            typeInto(add->edtEquipmentName, name);
+            if (!address.isEmpty())
+                typeInto(add->meoInstallAddress, address);
+            QTest::mouseClick(add->btnAdd, Qt::LeftButton);
+            QCOMPARE(boxes.lastText(), message);
+        }
+        add->meoInstallAddress->clear();
+        QVERIFY(!rig.stored("ORVLAB0001"));
+
+        // A name alice uses already. Add waits for the answer to its request.
         add->edtEquipmentName->clear();
         typeInto(add->edtEquipmentName, "Dock Booster");
         QTest::mouseClick(add->btnAdd, Qt::LeftButton);
+        QVERIFY(!add->btnAdd->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(boxes.lastText(), QStringLiteral("Booster name already used."), 5000);
+        QVERIFY(add->btnAdd->isEnabled());
         QVERIFY(!rig.stored("ORVLAB0001"));
 
         // A good one; Enter in the address box adds no line; a quote travels.

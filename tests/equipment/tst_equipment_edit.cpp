@@ -17,6 +17,9 @@
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <tuple>
 
 using namespace eqfix;
 
@@ -166,6 +169,73 @@ private slots:
         QVERIFY(rig.select("Basement"));
         QVERIFY(rig.select("Bob's Garage"));
         QCOMPARE(netD().OperateInstallAddress, QStringLiteral("Back Lane 2"));
+    }
+
+    // The booster is fixed when the window is asked for: a click into the tree while the
+    // window waits for the unit is kept out, so the window never shows one booster's name
+    // beside another's unit, and Edit renames the booster it was opened for. Names and
+    // addresses that would break the lists are refused where they are typed.
+    void editKeepsItsBoosterAndRefusesSeparators()
+    {
+        ScriptedDialogs boxes;
+        Rig rig;
+        QVERIFY(rig.startServer());
+        QVERIFY(rig.login("alice", "alice1234"));
+        QTRY_VERIFY_WITH_TIMEOUT(netD().lstAlertImage.join(',').contains("ORV1000004"), 10000);
+        QVERIFY(rig.select("Garage"));
+        TfrmMain *main = rig.main();
+        main->TreeView->expandAll();
+        const QModelIndex basement = findTreeText(rig.tree(), "Basement");
+        QVERIFY(basement.isValid());
+        const QString basementCode = rig.sim->store().boosterByName("alice", "Basement")->code;
+
+        // While the window waits for the unit's answer, the user clicks another booster.
+        bool clicked = false;
+        QTimer during;
+        during.setInterval(1);
+        QObject::connect(&during, &QTimer::timeout, [&] {
+            TfrmModifyEquipment *e = frmModifyEquipment();
+            if (clicked || !main->CheckEquipmentProperty || (e && e->isVisible()))
+                return;
+            clicked = true;
+            const QPoint at = main->TreeView->visualRect(basement).center();
+            QTest::mouseClick(main->TreeView->viewport(), Qt::LeftButton, {}, at);
+        });
+        during.start();
+        QVERIFY(popupItem(rig, "miModifyEquipment"));
+        TfrmModifyEquipment *edit = frmModifyEquipment();
+        QTRY_VERIFY_WITH_TIMEOUT(edit && edit->isVisible(), 5000);
+        during.stop();
+        QVERIFY(clicked);
+        QCOMPARE(netD().OperateEquipmentCode, QStringLiteral("ORV1000004"));
+        QCOMPARE(edit->edt0022->text(), QStringLiteral("ORV1000004"));
+        QCOMPARE(edit->edtEquipmentName->text(), QStringLiteral("Garage"));
+
+        // Hostile names and addresses, typed, each refused with its reason.
+        const QList<std::tuple<QString, QString, QString>> hostile{
+            {"Gar##@@age", "Lane", "Booster name cannot contain '##@@'."},
+            {"Gar#@age", "Lane", "Booster name cannot contain '#@'."},
+            {"Tom&&Jerry", "Lane", "Booster name cannot contain '&&'."},
+            {"Gar;@age", "Lane", "Booster name cannot contain ';@'."},
+            {"Garage 2", "Lane#@4", "InstallAddress cannot contain '#@'."},
+            {"Garage 2", "Lane##5", "InstallAddress cannot contain '##'."},
+        };
+        for (const auto &[name, address, message] : hostile) {
+            retype(edit->edtEquipmentName, name);
+            retype(edit->meoInstallAddress, address);
+            QTest::mouseClick(edit->btnModify, Qt::LeftButton);
+            QCOMPARE(boxes.lastText(), message);
+            QVERIFY(edit->isVisible());
+        }
+        QCOMPARE(rig.stored("ORV1000004")->name, QStringLiteral("Garage"));
+
+        retype(edit->edtEquipmentName, "Garage 2");
+        retype(edit->meoInstallAddress, "Lane 4");
+        QTest::mouseClick(edit->btnModify, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(shownText(boxes, "Edit Complete."), 5000);
+        QCOMPARE(rig.stored("ORV1000004")->name, QStringLiteral("Garage 2"));
+        QCOMPARE(rig.stored(basementCode)->name, QStringLiteral("Basement"));
+        QCOMPARE(main->TreeView->currentIndex().data().toString(), QStringLiteral("Garage 2"));
     }
 
     void deleteRestoreAndDeleteForGood()

@@ -321,6 +321,19 @@ private slots:
         QTest::newRow("both stars: name first") << "*" << "*" << int(BoosterField::Name) << "Booster name cannot contain '*' char.";
         QTest::newRow("separator in name") << "A;@B" << "x" << int(BoosterField::Name) << "Booster name cannot contain ';@'.";
         QTest::newRow("separator in address") << "A" << "x;@y" << int(BoosterField::Address) << "InstallAddress cannot contain ';@'.";
+        QTest::newRow("list record separator in name") << "A##@@B" << "x" << int(BoosterField::Name) << "Booster name cannot contain '##@@'.";
+        QTest::newRow("list record separator in address") << "A" << "##@@" << int(BoosterField::Address) << "InstallAddress cannot contain '##@@'.";
+        QTest::newRow("history field separator in name") << "Dock#@2" << "x" << int(BoosterField::Name) << "Booster name cannot contain '#@'.";
+        QTest::newRow("history field separator in address") << "A" << "Pier 4#@" << int(BoosterField::Address) << "InstallAddress cannot contain '#@'.";
+        QTest::newRow("folder list marks in name") << "A##B" << "x" << int(BoosterField::Name) << "Booster name cannot contain '##'.";
+        QTest::newRow("folder list data mark in name") << "Tom&&Jerry" << "x" << int(BoosterField::Name) << "Booster name cannot contain '&&'.";
+        QTest::newRow("folder list data mark in address") << "A" << "x&&y" << int(BoosterField::Address) << "InstallAddress cannot contain '&&'.";
+        QTest::newRow("name checked before address") << "a;@" << "b##@@" << int(BoosterField::Name) << "Booster name cannot contain ';@'.";
+        QTest::newRow("line break in address") << "A" << "1 Main St.\nBack" << int(BoosterField::Address)
+                                               << "InstallAddress cannot contain line breaks or control characters.";
+        QTest::newRow("tab in name") << "A\tB" << "x" << int(BoosterField::Name)
+                                     << "Booster name cannot contain line breaks or control characters.";
+        QTest::newRow("single marks are fine") << "#1 & @home; 50% off" << "Unit #3 @ Dock & Co; rear" << int(BoosterField::None) << "";
     }
     void boosterFields()
     {

@@ -173,12 +173,21 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reply");
-        QTest::newRow("top level") << "" << "ORV9000001" << "Attic" << "03";
-        QTest::newRow("into folder") << "Office" << "ORV9000002" << "Lobby" << "03";
-        QTest::newRow("unit taken") << "" << "ORV2000001" << "Mine" << "01Shop 12";
-        QTest::newRow("name taken") << "" << "ORV9000003" << "Garage" << "02";
-        QTest::newRow("no such folder") << "Nowhere" << "ORV9000004" << "Loft" << "04";
-        QTest::newRow("no code") << "" << "" << "Loft" << "04";
+        QTest::addColumn<QString>("address");
+        QTest::newRow("top level") << "" << "ORV9000001" << "Attic" << "03" << "Addr";
+        QTest::newRow("into folder") << "Office" << "ORV9000002" << "Lobby" << "03" << "Addr";
+        QTest::newRow("unit taken") << "" << "ORV2000001" << "Mine" << "01Shop 12" << "Addr";
+        QTest::newRow("name taken") << "" << "ORV9000003" << "Garage" << "02" << "Addr";
+        QTest::newRow("no such folder") << "Nowhere" << "ORV9000004" << "Loft" << "04" << "Addr";
+        QTest::newRow("no code") << "" << "" << "Loft" << "04" << "Addr";
+        // Separators of the lists and history replies the name and address travel in.
+        QTest::newRow("list record separator in name") << "" << "ORV9000005" << "A##@@B" << "04" << "Addr";
+        QTest::newRow("history field separator in name") << "" << "ORV9000006" << "Dock#@2" << "04" << "Addr";
+        QTest::newRow("folder list mark in name") << "" << "ORV9000007" << "Tom&&Jerry" << "04" << "Addr";
+        QTest::newRow("folder list mark ## in name") << "" << "ORV9000008" << "A##B" << "04" << "Addr";
+        QTest::newRow("list record separator in address") << "" << "ORV9000009" << "Cellar" << "04" << "Pier##@@4";
+        QTest::newRow("history field separator in address") << "" << "ORV9000010" << "Cellar" << "04" << "Pier#@4";
+        QTest::newRow("single marks are fine") << "" << "ORV9000011" << "#1 & @home" << "03" << "Unit #3 @ Dock & Co";
     }
     void addBooster()
     {
@@ -186,10 +195,11 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, name);
         QFETCH(QString, reply);
+        QFETCH(QString, address);
         SimClient c;
         QVERIFY(c.connectTo(m_fx->port()));
         QVERIFY(c.login(QStringLiteral("alice"), QStringLiteral("alice1234")));
-        QCOMPARE(c.ask(ServerFrames::addEquipment(QStringLiteral("alice"), folder, code, name, QStringLiteral("Addr")),
+        QCOMPARE(c.ask(ServerFrames::addEquipment(QStringLiteral("alice"), folder, code, name, address),
                        QStringLiteral("08")),
                  reply);
         const auto rows = listRecords(c.ask(ServerFrames::loadUserEquipment(QStringLiteral("alice")), QStringLiteral("10")));
@@ -211,6 +221,9 @@ private slots:
         QTest::newRow("name of another booster") << "ORV1000004" << "Basement" << "01";
         QTest::newRow("not alice's") << "ORV2000001" << "Shop" << "02";
         QTest::newRow("empty name") << "ORV1000004" << "" << "02";
+        QTest::newRow("list record separator in name") << "ORV1000004" << "Garage##@@2" << "02";
+        QTest::newRow("history field separator in name") << "ORV1000004" << "Garage#@2" << "02";
+        QTest::newRow("folder list mark in name") << "ORV1000004" << "Garage&&Co" << "02";
     }
     void modifyBooster()
     {

@@ -200,6 +200,10 @@ private slots:
         QTest::newRow("same name, other host") << "Office" << "172.16.0.1" << "Exist same name." << "edtName";
         QTest::newRow("new name, same host") << "Cellar" << "10.0.0.1" << "Exist same host." << "edtHost";
         QTest::newRow("separator in the name") << "A#@*&B" << "h" << "The text may not contain \"#@*&\" or \"#@*%\"." << "edtName";
+        QTest::newRow("current mark in the name") << "Lab \u221A2" << "172.16.0.9" << "The name may not contain \" \u221A\"." << "edtName";
+        QTest::newRow("current mark at the end") << "Cellar \u221A" << "172.16.0.9" << "The name may not contain \" \u221A\"." << "edtName";
+        QTest::newRow("blanks around an existing name") << "  Office " << "172.16.0.9" << "Exist same name." << "edtName";
+        QTest::newRow("only blanks") << "   " << "172.16.0.9" << "Please enter name." << "edtName";
     }
 
     void saveRefusals()
@@ -211,7 +215,12 @@ private slots:
         m_dialogs->showModal(m_page.get());
         openList();
         QTest::mouseClick(m_list->btnAdd, Qt::LeftButton);
-        QTest::keyClicks(m_list->edtName, name);
+        // QTest types only ASCII keys; a check mark arrives as a pasted text would.
+        const bool ascii = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 128; });
+        if (ascii)
+            QTest::keyClicks(m_list->edtName, name);
+        else
+            m_list->edtName->insert(name);
         QTest::keyClicks(m_list->edtHost, host);
         QTest::mouseClick(m_list->btnSave, Qt::LeftButton);
         QTEST(m_dialogs->lastText(), "message");
@@ -219,6 +228,52 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
         QCOMPARE(fileBytes(), before);
         QVERIFY(m_list->edtName->isEnabled());   // still editing, nothing lost
+    }
+
+    void namesAreTrimmed()
+    {
+        writeFile("1Office#@*&192.168.1.1#@*%main\r\n");
+        m_dialogs->showModal(m_page.get());
+        openList();
+        QTest::mouseClick(m_list->btnAdd, Qt::LeftButton);
+        QTest::keyClicks(m_list->edtName, QStringLiteral("  Cellar  "));
+        QTest::keyClicks(m_list->edtHost, QStringLiteral("172.16.0.1"));
+        QTest::mouseClick(m_list->btnSave, Qt::LeftButton);
+        QCOMPARE(m_dialogs->lastText(), QStringLiteral("Save successfully."));
+        QCOMPARE(fileBytes(), QByteArray("1Office#@*&192.168.1.1#@*%main\r\n0Cellar#@*&172.16.0.1#@*%\r\n"));
+        QCOMPARE(listTexts(), (QStringList{"Office" + Mark, "Cellar"}));
+    }
+
+    // The boxes follow the current row however it moves, so Modify rewrites the router
+    // the user sees in them.
+    void boxesFollowTheCurrentRow()
+    {
+        writeFile("1Office#@*&192.168.1.1#@*%main\r\n0Lab#@*&10.0.0.1#@*%bench\r\n0Attic#@*&10.0.0.2#@*%\r\n");
+        m_dialogs->showModal(m_page.get());
+        openList();
+        QListWidget *list = m_list->lstRouter;
+        clickEntry(0);
+        QCOMPARE(m_list->edtName->text(), QStringLiteral("Office"));
+        // Arrow keys.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(m_list->edtName->text(), QStringLiteral("Lab"));
+        QCOMPARE(m_list->edtDescribe->text(), QStringLiteral("bench"));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(m_list->edtHost->text(), QStringLiteral("10.0.0.2"));
+        // A right click on another row, then its pop-up's Modify.
+        const QPoint at = list->visualItemRect(list->item(1)).center();
+        QTest::mouseClick(list->viewport(), Qt::RightButton, {}, at);
+        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(m_list->edtName->text(), QStringLiteral("Lab"));
+        m_list->miModify->trigger();
+        m_list->edtName->selectAll();
+        QTest::keyClicks(m_list->edtName, QStringLiteral("Lab 2"));
+        QTest::mouseClick(m_list->btnModify, Qt::LeftButton);
+        QCOMPARE(m_dialogs->lastText(), QStringLiteral("Modify successfully."));
+        QCOMPARE(fileBytes(), QByteArray("1Office#@*&192.168.1.1#@*%main\r\n0Lab 2#@*&10.0.0.1#@*%bench\r\n"
+                                         "0Attic#@*&10.0.0.2#@*%\r\n"));
     }
 
     void deleteCurrentThenLast()
