@@ -10,6 +10,7 @@
 #include "protocol/panellayout.h"
 #include "protocol/panelselection.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -196,6 +197,7 @@ QString PanelHost::ShowReplyItems(const TCommPackList &lst, int k)
 void PanelHost::WindowValueShow(QWidget *WinControl, const TCommPackList &lst, const QString &CodeHidePanel)
 {
     ::WindowValueShow(WinControl, lst, CodeHidePanel);
+    WinControl->setProperty(ReadingsShownAt, QDateTime::currentDateTimeUtc());
     // No edit box keeps the focus after a display.
     if (m_focusSink)
         m_focusSink->setFocus();

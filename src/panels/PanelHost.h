@@ -61,6 +61,8 @@ public:
     QString ShowReplyItems(const TCommPackList &lst, int k);
 
     void WindowValueShow(QWidget *WinControl, const TCommPackList &lst, const QString &CodeHidePanel);
+    // Property of a pnParam1: when it last showed a booster's answer (UTC QDateTime).
+    static constexpr const char *ReadingsShownAt = "readingsShownAt";
     void UsualTextClear(QWidget *WinControl, bool CurrentTab);
     // The query objects of panel index (its pnParam1), with netD()'s catalogue.
     QString EParameterSum(int index) const;

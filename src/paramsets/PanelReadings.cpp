@@ -66,6 +66,45 @@ void enterValue(QWidget *control, const QString &value)
     panelcontrols::markChanged(control);
 }
 
+ValueForControl valueForControl(const QWidget *control, const QString &value, const Catalogue &catalogue)
+{
+    ValueForControl out;
+    if (qobject_cast<const QCheckBox *>(control)) {
+        const QString v = value.trimmed();
+        if (v != QLatin1String("0") && v != QLatin1String("1")) {
+            out.why = QStringLiteral("a check box takes 0 or 1, not \"%1\"").arg(value);
+            return out;
+        }
+        out.ok = true;
+        out.value = v;
+        return out;
+    }
+    if (auto *c = qobject_cast<const QComboBox *>(control)) {
+        QStringList entries;
+        for (int i = 0; i < c->count(); ++i)
+            entries.append(c->itemText(i));
+        if (entries.isEmpty()) {
+            for (const QString &entry : catalogue.lstCodeNameParam.value(control->objectName().mid(3, 4)))
+                entries.append(entry.mid(entry.indexOf(u'#') + 1).trimmed());
+        }
+        const QString v = value.trimmed();
+        for (const QString &entry : std::as_const(entries)) {
+            if (entry.compare(v, Qt::CaseInsensitive) == 0) {
+                out.ok = true;
+                out.value = entry;
+                return out;
+            }
+        }
+        out.why = entries.isEmpty()
+            ? QStringLiteral("the list has no entries to pick \"%1\" from").arg(value)
+            : QStringLiteral("\"%1\" is not an entry of the list (%2)").arg(value, entries.join(QStringLiteral(", ")));
+        return out;
+    }
+    out.ok = true;
+    out.value = value;
+    return out;
+}
+
 QList<parameterset::Reading> readings(QWidget *pnParam1, const Catalogue &catalogue, const QString &EquipmentType)
 {
     QList<parameterset::Reading> out;

@@ -30,6 +30,18 @@ bool takesValue(const QWidget *control);
 // Writes a value into a control and marks it changed, as the user's typing does.
 void enterValue(QWidget *control, const QString &value);
 
+// A value from a file as a control takes it: a pick list's own entry (matched ignoring
+// letter case; the list's entries, or the catalogue's labels of the code while the list
+// is filled only on drop-down), "0" or "1" for a check box, the text for an edit box.
+// ok false, with why, when the control cannot take the value as the user would pick it.
+struct ValueForControl
+{
+    bool ok = false;
+    QString value;
+    QString why;
+};
+ValueForControl valueForControl(const QWidget *control, const QString &value, const Catalogue &catalogue);
+
 // The readings the panel shows, named for the model: one per code, empty values left out.
 QList<parameterset::Reading> readings(QWidget *pnParam1, const Catalogue &catalogue, const QString &EquipmentType);
 

@@ -29,6 +29,7 @@ void ParameterCompareModel::setChangedOnly(bool changedOnly)
     m_changedOnly = changedOnly;
     m_visible = parameterset::visibleRows(m_rows, m_changedOnly);
     endResetModel();
+    emit ticksChanged();
 }
 
 void ParameterCompareModel::tickChanged()
@@ -43,8 +44,9 @@ void ParameterCompareModel::tickChanged()
 
 QList<ComparedRow> ParameterCompareModel::tickedRows() const
 {
+    // m_visible is in file order; a tick on a row the filter hides is not applied.
     QList<ComparedRow> out;
-    for (int i = 0; i < m_rows.size(); ++i)
+    for (const int i : m_visible)
         if (m_ticked.at(i))
             out.append(m_rows.at(i));
     return out;
@@ -52,7 +54,10 @@ QList<ComparedRow> ParameterCompareModel::tickedRows() const
 
 int ParameterCompareModel::tickedCount() const
 {
-    return int(m_ticked.count(true));
+    int n = 0;
+    for (const int i : m_visible)
+        n += m_ticked.at(i) ? 1 : 0;
+    return n;
 }
 
 int ParameterCompareModel::rowCount(const QModelIndex &parent) const

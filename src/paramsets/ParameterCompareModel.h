@@ -21,7 +21,7 @@ public:
 
     // Ticks every settable changed row (shown or not).
     void tickChanged();
-    // The ticked rows, in file order.
+    // The ticked rows that are shown, in file order: what the user saw and ticked.
     QList<parameterset::ComparedRow> tickedRows() const;
     int tickedCount() const;
     const QList<parameterset::ComparedRow> &rows() const { return m_rows; }

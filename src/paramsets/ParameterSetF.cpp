@@ -73,9 +73,14 @@ void TfrmParameterSet::showComparison(const QString &fileName, const parameterse
                                       const QList<parameterset::ComparedRow> &rows)
 {
     const QString name = file.equipmentName.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(file.equipmentName);
-    lblFile->setText(QStringLiteral("File: %1\nSaved %2 from booster %3%4, model %5 (type %6)")
-                         .arg(fileName, file.saved.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                              file.equipmentCode, name, file.modelName, file.modelType));
+    const auto local = [](const QDateTime &t) { return t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
+    // The time that matters is when the booster reported the values; files without it
+    // tell only when they were saved.
+    const QString when = file.taken.isValid()
+        ? QStringLiteral("Readings of %1 (saved %2)").arg(local(file.taken), local(file.saved))
+        : QStringLiteral("Saved %1").arg(local(file.saved));
+    lblFile->setText(QStringLiteral("File: %1\n%2 from booster %3%4, model %5 (type %6)")
+                         .arg(fileName, when, file.equipmentCode, name, file.modelName, file.modelType));
     chkChangedOnly->setChecked(true);
     m_model->setChangedOnly(true);
     m_model->setRows(rows);

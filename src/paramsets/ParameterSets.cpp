@@ -69,6 +69,15 @@ void ParameterSets::saveParameters(int index)
     if (!panel)
         return;
     const NetD &d = netD();
+    // Typed values are not readings: a file must hold what the booster reported.
+    for (QWidget *w : ParameterControls(panel, false)) {
+        if (panelcontrols::isChanged(w)) {
+            dialogs().information(panel->window(),
+                                  QStringLiteral("The panel has changed values that were not applied yet. Apply them "
+                                                 "or press \"Refresh\" before saving the parameters."));
+            return;
+        }
+    }
     ParameterSet set;
     set.readings = panelreadings::readings(panel, d.catalogue, d.OperateEquipmentType);
     if (set.readings.isEmpty()) {
@@ -87,6 +96,8 @@ void ParameterSets::saveParameters(int index)
     set.equipmentCode = d.OperateEquipmentCode;
     set.equipmentName = d.OperateEquipmentName;
     set.saved = QDateTime::currentDateTimeUtc();
+    // When the booster's answer was shown (PanelHost stamps the panel at each display).
+    set.taken = panel->property(PanelHost::ReadingsShownAt).toDateTime().toUTC();
     // Written whole or not at all: an old file of the same name survives a failure.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(write(set, choice.type == 1 ? Format::Csv : Format::Json)) < 0
@@ -188,6 +199,7 @@ bool ParameterSets::applyRows(int index, const QList<ComparedRow> &rows)
     // refused half way leaves the panel as it was.
     bool ok = false;
     const quint8 type = quint8(d.OperateEquipmentType.toUInt(&ok, 16));
+    QHash<QString, QString> values; // as the controls take them
     for (const ComparedRow &row : rows) {
         QWidget *control = controls.value(row.code);
         const TParameterRecord *rec = d.catalogue.findParam(row.code);
@@ -197,16 +209,24 @@ bool ParameterSets::applyRows(int index, const QList<ComparedRow> &rows)
                                               + kNothingChanged);
             return false;
         }
+        // A pick list or check box gets only what the user could have picked there.
+        const panelreadings::ValueForControl v = panelreadings::valueForControl(control, row.inFile, d.catalogue);
+        if (!v.ok) {
+            dialogs().information(parent, QStringLiteral("Parameter %1 (%2): %3.").arg(row.code, row.name, v.why)
+                                              + kNothingChanged);
+            return false;
+        }
+        values.insert(row.code, v.value);
         try {
             QString hint;
             if (qobject_cast<QLineEdit *>(control)
                 && Catalogue::AnalysisParameterHint(d.catalogue.lstParameterHint1, row.code, ok ? type : 0, hint,
-                                                    row.inFile)) {
+                                                    v.value)) {
                 dialogs().information(parent, QStringLiteral("Parameter %1 (%2): %3").arg(row.code, row.name, hint)
                                                   + kNothingChanged);
                 return false;
             }
-            querysplit::setObject(*rec, row.code, row.inFile, d.catalogue);
+            querysplit::setObject(*rec, row.code, v.value, d.catalogue);
         } catch (const ConversionError &e) {
             dialogs().error(parent, QStringLiteral("Parameter %1 (%2): %3").arg(row.code, row.name, e.message())
                                         + kNothingChanged);
@@ -214,7 +234,7 @@ bool ParameterSets::applyRows(int index, const QList<ComparedRow> &rows)
         }
     }
     for (const ComparedRow &row : rows)
-        panelreadings::enterValue(controls.value(row.code), row.inFile);
+        panelreadings::enterValue(controls.value(row.code), values.value(row.code));
     // The panel's own Apply: the set path every change takes.
     form->btnSet2->click();
     return true;

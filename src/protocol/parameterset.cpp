@@ -92,8 +92,11 @@ QByteArray writeJson(const ParameterSet &set)
                            {QStringLiteral("equipmentName"), set.equipmentName},
                            {QStringLiteral("saved"), isoTime(set.saved)},
                            {QStringLiteral("parameters"), params}};
+    QJsonObject withTaken = root;
+    if (set.taken.isValid())
+        withTaken.insert(QStringLiteral("taken"), isoTime(set.taken));
     // Qt's reader drops a U+FEFF that opens a string; escaped, it comes back.
-    return QJsonDocument(root).toJson(QJsonDocument::Indented).replace("\xEF\xBB\xBF", "\\uFEFF");
+    return QJsonDocument(withTaken).toJson(QJsonDocument::Indented).replace("\xEF\xBB\xBF", "\\uFEFF");
 }
 
 std::optional<QString> text(const QJsonObject &o, const QString &key, QString &error)
@@ -135,6 +138,14 @@ ReadResult readJson(const QByteArray &bytes)
     set.equipmentCode = *code;
     set.equipmentName = *name;
     set.saved = QDateTime::fromString(*saved, Qt::ISODate);
+    if (root.contains(QStringLiteral("taken"))) {
+        const auto taken = text(root, QStringLiteral("taken"), error);
+        if (!taken)
+            return failure(error);
+        set.taken = QDateTime::fromString(*taken, Qt::ISODate);
+        if (!set.taken.isValid())
+            return failure(QStringLiteral("the time the readings were taken is unreadable"));
+    }
     const QJsonValue params = root.value(QStringLiteral("parameters"));
     if (!params.isArray())
         return failure(QStringLiteral("the list \"parameters\" is missing"));
@@ -252,6 +263,8 @@ QByteArray writeCsv(const ParameterSet &set)
     out += csvLine({QStringLiteral("ID Code"), set.equipmentCode});
     out += csvLine({QStringLiteral("Name"), set.equipmentName});
     out += csvLine({QStringLiteral("Saved"), isoTime(set.saved)});
+    if (set.taken.isValid())
+        out += csvLine({QStringLiteral("Taken"), isoTime(set.taken)});
     out += QStringLiteral("\r\n");
     out += csvLine(kCsvHeader);
     for (const Reading &r : set.readings)
@@ -290,6 +303,11 @@ ReadResult readCsv(const QByteArray &bytes)
     set.equipmentCode = head.value(QStringLiteral("ID Code"));
     set.equipmentName = head.value(QStringLiteral("Name"));
     set.saved = QDateTime::fromString(head.value(QStringLiteral("Saved")), Qt::ISODate);
+    if (head.contains(QStringLiteral("Taken"))) {
+        set.taken = QDateTime::fromString(head.value(QStringLiteral("Taken")), Qt::ISODate);
+        if (!set.taken.isValid())
+            return failure(QStringLiteral("the time the readings were taken is unreadable"));
+    }
 
     ++i; // the blank line
     if (i >= rows.size() || rows.at(i) != kCsvHeader)

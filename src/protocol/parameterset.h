@@ -34,6 +34,7 @@ struct ParameterSet
     QString equipmentCode;
     QString equipmentName;
     QDateTime saved; // UTC
+    QDateTime taken; // UTC: when the booster's answer was shown; invalid in older files
     QList<Reading> readings;
 
     bool operator==(const ParameterSet &o) const = default;
