@@ -9,6 +9,7 @@
 #include "serverlink/ServerLink.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -31,6 +32,33 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Moves the given actions back to the end of a menu whenever another is added.
+class KeepLastItems : public QObject
+{
+public:
+    KeepLastItems(QMenu *menu, QList<QAction *> tail) : QObject(menu), m_menu(menu), m_tail(std::move(tail)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ActionAdded && !m_moving
+            && !m_tail.contains(static_cast<QActionEvent *>(event)->action())) {
+            m_moving = true;
+            for (QAction *a : std::as_const(m_tail)) {
+                m_menu->removeAction(a);
+                m_menu->addAction(a);
+            }
+            m_moving = false;
+        }
+        return false;
+    }
+
+private:
+    QMenu *m_menu;
+    QList<QAction *> m_tail;
+    bool m_moving = false;
+};
 TfrmMain *g_frmMain = nullptr;
 
 QTimer *makeTimer(QObject *owner, const char *name, int interval)
@@ -297,8 +325,10 @@ void TfrmMain::buildMenus()
     addItem(tools, QStringLiteral("miRestartComputer"), QStringLiteral("Restart Server Computer"))->setVisible(false);
     tools->addSeparator();
     addItem(tools, QStringLiteral("miHistoryRecord"), QStringLiteral("History Record"));
-    tools->addSeparator();
-    addItem(tools, QStringLiteral("miExit"), QStringLiteral("退出"));
+    QAction *exitSeparator = tools->addSeparator();
+    QAction *exitItem = addItem(tools, QStringLiteral("miExit"), QStringLiteral("退出"));
+    // Features wired later add their items to this menu; "Exit" stays the last one.
+    tools->installEventFilter(new KeepLastItems(tools, {exitSeparator, exitItem}));
     auto *help = menuBar()->addMenu(QStringLiteral("帮助"));
     help->menuAction()->setObjectName(QStringLiteral("miHelp"));
     help->menuAction()->setVisible(false);

@@ -3,7 +3,12 @@
 #include "app/MainF.h"
 #include "core/NetD.h"
 
+#include "ScriptedDialogs.h"
+
+#include <QAction>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -105,6 +110,37 @@ private slots:
         QCOMPARE(d.ServerPortStr, QString("5212"));
         QCOMPARE(d.CanvasSelect, 1);   // the logo place at the top left
         QCOMPARE(d.DefaultDomainName, QString("127.0.0.1"));
+    }
+
+    // Every feature ClientApp wires may add to the Tools menu; "Exit" stays its last item.
+    void exitIsTheLastToolsItem()
+    {
+        ScriptedDialogs boxes;
+        ClientApp app;
+        QString error;
+        QVERIFY2(app.start(ORVANE_BIN_DIR "/LocalData.mdb", m_dir.path(), &error), qPrintable(error));
+        TfrmMain *main = app.mainWindow();
+        QVERIFY(main);
+        main->resize(900, 600);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QAction *tools = main->menuItem("miTool");
+        QAction *exit = main->menuItem("miExit");
+        QVERIFY(tools && exit);
+        QMenu *menu = tools->menu();
+        QVERIFY(menu->actions().size() > 3);
+        QCOMPARE(menu->actions().last(), exit);
+        QVERIFY(menu->actions().at(menu->actions().size() - 2)->isSeparator());
+        // As the user sees it: the menu opened from the menu bar, Up goes round to the last item.
+        QMenuBar *bar = main->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(tools).center());
+        QTRY_VERIFY(menu->isVisible());
+        // Up from the top wraps to the bottom item.
+        QTest::keyClick(menu, Qt::Key_Up);
+        QCOMPARE(menu->activeAction(), exit);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_COMPARE(boxes.lastText(), QString("Exit Software?")); // answered No
+        QVERIFY(main->isVisible());
     }
 };
 
