@@ -112,7 +112,9 @@ class TestParamSetsChecks : public QObject
     // the window's button and presses "Apply".
     TfrmParameterSet *loadAndApply(QWidget *control, const QString &value)
     {
-        const QString path = withValue(save("base.json"), control->objectName().mid(3, 4), value);
+        // A new name each time: saving over a file asks first.
+        static int n = 0;
+        const QString path = withValue(save(QString("base%1.json").arg(++n)), control->objectName().mid(3, 4), value);
         TfrmParameterSet *w = load(path);
         if (!w)
             return nullptr;
